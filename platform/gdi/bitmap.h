@@ -6,6 +6,7 @@
 // may draw while another copies out of it.
 #pragma once
 #include <QImage>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
@@ -13,6 +14,11 @@
 #include "platform/windef.h"
 
 namespace gdi {
+
+// The most pixels a picture file may hold to be read, whatever its format
+// (an 8192 x 8192 picture takes 256 MB): the readers refuse a file that
+// claims more before they decode any of it.
+constexpr int64_t kMaxPicturePixels = int64_t(1) << 26;
 
 class Bitmap : public Surface {
  public:

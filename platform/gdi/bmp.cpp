@@ -64,7 +64,9 @@ bool ParseDib(const BYTE* p, size_t size, DibLayout* layout) {
   layout->topDown = height < 0;
   height = std::abs(height);  // negative: rows top-down
   const bool depthOk = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-  const bool compressionOk = compression == BI_RGB || (compression == BI_BITFIELDS && (bits == 16 || bits == 32));
+  const bool compressionOk = compression == BI_RGB || (compression == BI_BITFIELDS && (bits == 16 || bits == 32)) ||
+                             (compression == BI_RLE8 && bits == 8 && !layout->topDown) ||
+                             (compression == BI_RLE4 && bits == 4 && !layout->topDown);
   if (planes != 1 || !depthOk || !compressionOk) return false;
   if (width <= 0 || height <= 0 || width > kMaxPixels || height > kMaxPixels || width * height > kMaxPixels)
     return false;
@@ -80,6 +82,34 @@ bool ParseDib(const BYTE* p, size_t size, DibLayout* layout) {
   layout->width = int(width), layout->height = int(height), layout->bits = bits;
   layout->compression = compression;
   return true;
+}
+
+// The bytes of run-length data up to and with its end-of-bitmap mark, 0
+// when the data ends before it. Each pair is a run (a count and the pixels'
+// value) or an escape: end of line, end of bitmap, a move by two more
+// bytes, or that many pixels as they are, padded to an even length.
+size_t RunLengthBytes(const BYTE* p, size_t size, int bits) {
+  size_t at = 0;
+  while (size - at >= 2) {
+    const BYTE count = p[at], code = p[at + 1];
+    at += 2;
+    if (count != 0 || code == 0) continue;
+    if (code == 1) return at;
+    const size_t bytes = code == 2 ? 2 : bits == 8 ? code : (code + 1) / 2;
+    if (size - at < bytes) return 0;
+    at += (bytes + 1) & ~size_t(1);
+    if (at > size) return 0;
+  }
+  return 0;
+}
+
+// The bytes the rows take from `rows`, where `available` bytes lie: the
+// padded rows, or run-length data as far as its end; 0 when they are not
+// all there.
+size_t RowBytes(const DibLayout& layout, const BYTE* rows, size_t available) {
+  if (layout.compression == BI_RLE8 || layout.compression == BI_RLE4)
+    return RunLengthBytes(rows, available, layout.bits);
+  return layout.pixelBytes <= available ? layout.pixelBytes : 0;
 }
 
 // Pixel rows are copied in blocks of a fixed number of pixels, which the
@@ -253,7 +283,7 @@ bool ReadBmp(const void* data, size_t size, Bitmap* out) {
   const size_t pixelOffset = Le32(p + 10);
   // Colour table and rows must both lie inside the file.
   if (kFileHeader + layout.headerBytes > size || pixelOffset < kFileHeader + layout.infoBytes || pixelOffset > size ||
-      size - pixelOffset < layout.pixelBytes)
+      RowBytes(layout, p + pixelOffset, size - pixelOffset) == 0)
     return false;
   if (layout.bits == 32 && layout.compression == BI_RGB && layout.infoBytes == 40) {
     QImage image(layout.width, layout.height, QImage::Format_RGB32);
@@ -282,9 +312,11 @@ bool ReadDib(const void* data, size_t size, Bitmap* out) {
   const BYTE* p = static_cast<const BYTE*>(data);
   DibLayout layout;
   if (!p || !out || !ParseDib(p, size, &layout)) return false;
-  if (layout.headerBytes > size || size - layout.headerBytes < layout.pixelBytes) return false;
+  if (layout.headerBytes > size) return false;
+  const size_t rows = RowBytes(layout, p + layout.headerBytes, size - layout.headerBytes);
+  if (rows == 0) return false;
   // The decoder reads BMP files: put a file header in front.
-  const size_t used = layout.headerBytes + layout.pixelBytes;
+  const size_t used = layout.headerBytes + rows;
   QByteArray file(qsizetype(kFileHeader + used), '\0');
   BYTE* f = reinterpret_cast<BYTE*>(file.data());
   f[0] = 'B', f[1] = 'M';

@@ -12,9 +12,9 @@
 
 namespace gdi {
 
-// The most pixels a BMP file may hold to be read (an 8192 x 8192 bitmap
-// takes 256 MB).
-constexpr int64_t kMaxBmpPixels = int64_t(1) << 26;
+// The most pixels a BMP file may hold to be read (what a round trip
+// through one can bring back).
+constexpr int64_t kMaxBmpPixels = kMaxPicturePixels;
 
 // Bytes per DIB row: rows are padded to 4 bytes.
 inline int64_t DibStride(int64_t width, int bitsPerPixel) { return ((width * bitsPerPixel + 31) / 32) * 4; }
@@ -32,8 +32,10 @@ bool WriteBmp(const Bitmap& bitmap, int bitsPerPixel, std::vector<BYTE>* out);
 bool SaveBmpFile(const Bitmap& bitmap, int bitsPerPixel, const std::string& path);
 
 // A BMP file image of 1, 4, 8, 16, 24 or 32 bpp, BI_RGB or BI_BITFIELDS,
-// bottom-up or top-down, with a core (12-byte), info (40), version 4 (108)
-// or version 5 (124) header. Run-length compressed files are refused.
+// bottom-up or top-down, or run-length compressed (BI_RLE8, BI_RLE4,
+// bottom-up), with a core (12-byte), info (40), version 4 (108) or version 5
+// (124) header. Run-length data must reach its end-of-bitmap mark: a file
+// cut short is refused like any other.
 bool ReadBmp(const void* data, size_t size, Bitmap* out);
 bool LoadBmpFile(const std::string& path, Bitmap* out);
 // A packed DIB as CreateDIBitmap takes it: info header, colour table (or

@@ -14,7 +14,7 @@ extern "C" {
 namespace gdi {
 namespace {
 
-constexpr int64_t kMaxPixels = int64_t(1) << 26;
+constexpr int64_t kMaxPixels = kMaxPicturePixels;
 constexpr size_t kMaxFileBytes = size_t(1) << 30;
 
 struct ErrorManager {

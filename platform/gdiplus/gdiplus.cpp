@@ -7,68 +7,101 @@
 #include "platform/fs/files.h"
 #include "platform/gdi/bmp.h"
 #include "platform/gdi/jpeg.h"
+#include "platform/gdiplus/picture_structure.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace Gdiplus {
 
-Image::Image(const std::string& fileName) {
+using namespace std::string_view_literals;
+
+Image::Image(const std::string& fileName) : Image(fileName, nullptr) {}
+
+Image::Image(const std::string& fileName, QImage* memory) {
   const std::optional<std::string> bytes = ReadWholeFile(fileName);
   if (!bytes) {
     status_ = FileNotFound;
     return;
   }
-  Decode(bytes->data(), bytes->size());
+  Decode(bytes->data(), bytes->size(), memory);
 }
 
-Image::Image(const void* data, size_t size) { Decode(static_cast<const char*>(data), data ? size : 0); }
+Image::Image(const void* data, size_t size) {
+  Decode(static_cast<const char*>(data), data ? size : 0, nullptr);
+}
 
 namespace {
 
-bool Starts(const char* bytes, size_t size, const char* magic) {
-  const size_t n = strlen(magic);
-  return size >= n && memcmp(bytes, magic, n) == 0;
-}
-
-bool RunLengthBmp(const char* bytes, size_t size) {
-  if (size < 34) return false;
-  const unsigned char* c = reinterpret_cast<const unsigned char*>(bytes) + 30;
-  const uint32_t compression = c[0] | c[1] << 8 | c[2] << 16 | uint32_t(c[3]) << 24;
-  return compression == 1 || compression == 2;
-}
-
-// The picture, or a null image when it does not decode completely. Qt's
-// readers fill what a short BMP or GIF lacks with black and call it a
-// success: BMP goes through the strict reader of the gdi facility (Qt only
-// for the run-length kinds, which that one refuses), and a GIF must reach
-// its trailer byte.
-QImage Decoded(const char* bytes, size_t size) {
-  gdi::Bitmap decoded;
-  if (Starts(bytes, size, "\xFF\xD8")) return gdi::DecodeJpeg(bytes, size, &decoded) ? decoded.Image() : QImage();
-  if (Starts(bytes, size, "BM") && !RunLengthBmp(bytes, size))
-    return gdi::ReadBmp(bytes, size, &decoded) ? decoded.Image() : QImage();
-  if (Starts(bytes, size, "GIF8") && bytes[size - 1] != 0x3B) return QImage();
+// Qt's reader of `format`, told the bound on pixels. It decodes into
+// *memory when the picture has its size and format.
+QImage ReadWithQt(const char* bytes, size_t size, const char* format, QImage* memory) {
   QByteArray data = QByteArray::fromRawData(bytes, qsizetype(size));
   QBuffer buffer(&data);
-  QImageReader reader(&buffer);
-  reader.setDecideFormatFromContent(true);
+  QImageReader reader(&buffer, format);
+  reader.setAllocationLimit(int(gdi::kMaxPicturePixels * 4 / (1024 * 1024)) + 1);
   // The pixels as stored, not turned by an orientation tag.
   reader.setAutoTransform(false);
+  QImage read;
+  QImage* into = &read;
+  if (memory && !memory->isNull() && reader.size() == memory->size() && reader.imageFormat() == memory->format())
+    into = memory;
   // A reader that fails may still leave an image of the full size, with
   // whatever the memory held where the data ended.
-  QImage read;
-  return reader.read(&read) ? read : QImage();
+  return reader.read(into) ? *into : QImage();
+}
+
+// The formats read, by their first bytes: JPEG and BMP by the gdi
+// facility's strict readers, the others by Qt's once their structure is
+// found whole (picture_structure.h). Any other file is no picture here, as
+// for GDI+ (which reads metafiles too, and nothing that Qt alone knows).
+const struct Format {
+  std::string_view magic;
+  bool (*read)(const void* data, size_t size, gdi::Bitmap* out);  // or:
+  bool (*whole)(const uint8_t* bytes, size_t size);
+  const char* qtFormat;
+} kFormats[] = {
+    {"\xFF\xD8"sv, gdi::DecodeJpeg, nullptr, nullptr},
+    {"BM"sv, gdi::ReadBmp, nullptr, nullptr},
+    {"\x89PNG\r\n\x1A\n"sv, nullptr, PngIsWhole, "png"},
+    {"GIF8"sv, nullptr, GifIsWhole, "gif"},
+    {"II*\0"sv, nullptr, TiffIsWhole, "tiff"},
+    {"MM\0*"sv, nullptr, TiffIsWhole, "tiff"},
+    {"\0\0\1\0"sv, nullptr, IcoIsWhole, "ico"},
+    {"\0\0\2\0"sv, nullptr, IcoIsWhole, "ico"},
+};
+
+// The picture, or a null image when it is of no format read here or does
+// not decode completely.
+QImage Decoded(const char* bytes, size_t size, QImage* memory) {
+  for (const Format& f : kFormats) {
+    if (size < f.magic.size() || memcmp(bytes, f.magic.data(), f.magic.size()) != 0) continue;
+    if (f.read) {
+      gdi::Bitmap decoded;
+      return f.read(bytes, size, &decoded) ? decoded.Image() : QImage();
+    }
+    return f.whole(reinterpret_cast<const uint8_t*>(bytes), size) ? ReadWithQt(bytes, size, f.qtFormat, memory)
+                                                                  : QImage();
+  }
+  return QImage();
 }
 
 }  // namespace
 
-void Image::Decode(const char* bytes, size_t size) {
-  const QImage read = Decoded(bytes, size);
+void Image::Decode(const char* bytes, size_t size, QImage* memory) {
+  QImage read = Decoded(bytes, size, memory);
   if (read.isNull()) {
     status_ = UnknownImageFormat;
     return;
   }
-  pixels_ = read.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // Only a picture with alpha is converted, to what drawing it takes; an
+  // opaque one keeps its RGB32 pixels, which are the same bytes.
+  if (read.hasAlphaChannel())
+    pixels_ = std::move(read).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  else if (read.format() != QImage::Format_RGB32)
+    pixels_ = std::move(read).convertToFormat(QImage::Format_RGB32);
+  else
+    pixels_ = std::move(read);
   if (pixels_.isNull()) status_ = OutOfMemory;
 }
 

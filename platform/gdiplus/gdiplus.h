@@ -1,6 +1,9 @@
 // GDI+ as the board uses it: pictures read from files by content, whatever
-// their extension, and drawn into device contexts. Over Qt image I/O (PNG,
-// BMP, GIF, TIFF) and libjpeg (JPEG, through the gdi facility).
+// their extension, and drawn into device contexts. JPEG and BMP go through
+// the gdi facility (libjpeg, its own BMP reader), PNG, GIF, TIFF and icons
+// through Qt image I/O once their structure is found whole; no other format
+// is read. A picture that is cut short, names parts beyond its end or holds
+// more than gdi::kMaxPicturePixels is refused before it is decoded.
 //
 // The resampling round trip (resample.cpp): a picture made from the bytes
 // of a memory stream, a new 32-bpp ARGB bitmap, a source rectangle drawn
@@ -73,6 +76,11 @@ class Image {
   // decode completely (cut short, damaged), UnknownImageFormat; the image
   // is then empty (0 x 0).
   explicit Image(const std::string& fileName);
+  // The same, decoding into *memory's pixels when the picture is of their
+  // size and format (an opaque PNG and RGB32 pixels), so that a picture in
+  // place of another of its size takes no new memory: the image then shares
+  // *memory. A picture that does not decode may leave anything there.
+  Image(const std::string& fileName, QImage* memory);
   // The picture in `size` bytes of memory (a bitmap saved into a memory
   // stream); decoded at once, so the bytes need not outlive the image. An
   // unreadable or incomplete picture gives UnknownImageFormat.
@@ -94,12 +102,13 @@ class Image {
   // GenericError when the file cannot be written.
   Status Save(const std::string& fileName, const CLSID* encoder) const;
 
-  // ARGB32 premultiplied; null for an empty image.
+  // ARGB32 premultiplied for a picture with alpha, RGB32 for an opaque one
+  // (the same bytes); null for an empty image.
   const QImage& Pixels() const { return pixels_; }
 
  protected:
   Image() = default;
-  void Decode(const char* data, size_t size);
+  void Decode(const char* data, size_t size, QImage* memory);
 
   QImage pixels_;
   Status status_ = Ok;

@@ -181,6 +181,7 @@ TEST(ReadBmp, EveryDepthImageMagickWrites) {
       {"rgb565", "-type TrueColor -define bmp:subtype=RGB565 bmp:", 16, 7},
       {"rgb555", "-type TrueColor -define bmp:subtype=RGB555 bmp:", 16, 7},
       {"pal8", "-type Palette -compress None bmp3:", 8, 0},
+      {"rle8", "-type Palette bmp3:", 8, 0},  // run-length, ImageMagick's default for palettes
       {"pal4", "-crop 6x4+0+0 -type Palette -compress None bmp3:", 4, 0},
       {"mono", "-type Bilevel -compress None bmp3:", 1, 0},
       {"v4", "-type TrueColor bmp:", 24, 0},
@@ -204,13 +205,16 @@ TEST(ReadBmp, EveryDepthImageMagickWrites) {
     }
     ExpectQuadrants(b, 6, 4, k.tolerance);
   }
-  // Run-length compressed files (ImageMagick's default for palettes) are
-  // refused, not misread.
-  const std::string rle = dir + "/rle.bmp";
-  gdi_test::Run("convert '" + src + "' -type Palette bmp3:'" + rle + "'");
-  ASSERT_EQ(Bytes(rle).at(30), BI_RLE8);
-  Bitmap b;
-  EXPECT_FALSE(gdi::LoadBmpFile(rle, &b));
+  // The run-length rows as a packed DIB read the same; without their
+  // end-of-bitmap mark they are refused.
+  const std::vector<BYTE> rle = Bytes(dir + "/rle8.bmp");
+  ASSERT_EQ(rle.at(30), BI_RLE8);
+  const std::vector<BYTE> dib(rle.begin() + 14, rle.end());
+  Bitmap whole, cut;
+  ASSERT_TRUE(gdi::ReadDib(dib.data(), dib.size(), &whole));
+  ExpectQuadrants(whole, 6, 4);
+  EXPECT_FALSE(gdi::ReadDib(dib.data(), dib.size() - 2, &cut));
+  EXPECT_TRUE(cut.IsEmpty());
 }
 
 TEST(ReadBmp, MonochromeAndTopDownAndCoreHeader) {
@@ -310,7 +314,7 @@ TEST(ReadBmp, DamagedFilesAreRefused) {
       {"signature", 0, 2, 0x4141},  {"pixel offset past end", 10, 4, 100000}, {"pixel offset in header", 10, 4, 20},
       {"header size", 14, 4, 41},   {"width 0", 18, 4, 0},                    {"negative width", 18, 4, 0xFFFFFFF0},
       {"height 0", 22, 4, 0},       {"height min", 22, 4, 0x80000000},        {"huge", 18, 4, 0x40000000},
-      {"planes", 26, 2, 2},         {"depth 7", 28, 2, 7},                    {"RLE", 30, 4, BI_RLE8},
+      {"planes", 26, 2, 2},         {"depth 7", 28, 2, 7},                    {"RLE8 on 24 bpp", 30, 4, BI_RLE8},
       {"JPEG inside", 30, 4, 4},    {"bit fields on 24 bpp", 30, 4, BI_BITFIELDS},
   };
   for (const auto& d : damage) {
