@@ -8,6 +8,7 @@
 #include "platform/gdi/colour.h"
 #include "platform/gdi/file_bytes.h"
 #include "platform/gdi/jpeg.h"
+#include "platform/gdiplus/picture_structure.h"
 #include "platform/vcl/graphics.h"
 #include "platform/vcl/jpeg.h"
 
@@ -245,12 +246,16 @@ void TPicture::LoadFromFile(const AnsiString& fileName) {
     if (!j->SetBytes(std::move(bytes))) throw EInvalidGraphic("JPEG image is not valid");
     return Take(std::move(j));
   }
+  // A PNG or GIF as it is stored (its alpha straight, for the glyphs), once
+  // its structure is found whole.
+  const char* format = Gdiplus::PngIsWhole(bytes.data(), bytes.size())   ? "png"
+                       : Gdiplus::GifIsWhole(bytes.data(), bytes.size()) ? "gif"
+                                                                         : nullptr;
   QByteArray data(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
   QBuffer buffer(&data);
-  QImageReader reader(&buffer);
-  reader.setDecideFormatFromContent(true);
+  QImageReader reader(&buffer, format);
   QImage image;
-  if ((reader.format() == "png" || reader.format() == "gif") && reader.read(&image)) {
+  if (format && reader.read(&image)) {
     auto b = std::make_unique<TBitmap>();
     b->SetImage(image);
     return Take(std::move(b));

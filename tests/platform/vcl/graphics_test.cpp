@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace {
 
 std::string Sh(const std::string& cmd) { return test::Shell(cmd + " 2>&1"); }
@@ -147,6 +149,17 @@ TEST(Picture, LoadsByContent) {
   EXPECT_EQ(b.Width(), 8);
   // Asking for the bitmap of a JPEG picture replaces it with an empty bitmap.
   EXPECT_EQ(p.Bitmap->Width(), 0);
+  // A PNG or GIF cut short is no picture, a GIF not even when the cut ends
+  // on a byte like its trailer.
+  Sh("convert -size 60x40 plasma:fractal d.png && convert d.png d.gif && head -c 300 d.png > e.png");
+  p.LoadFromFile("d.gif");
+  EXPECT_EQ(p.Width(), 60);
+  EXPECT_THROW(p.LoadFromFile("e.png"), EInvalidGraphic);
+  const std::string gif = Sh("cat d.gif");
+  const size_t trailer = gif.find(';', 800);
+  ASSERT_LT(trailer, gif.size() - 1);
+  std::ofstream("e.gif", std::ios::binary) << gif.substr(0, trailer + 1);
+  EXPECT_THROW(p.LoadFromFile("e.gif"), EInvalidGraphic);
 }
 
 TEST(Canvas, PenBrushAndCopies) {
