@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/lesson_page.h"
 #include "board/lessons.h"
 #include "platform/fs/file_batch.h"
 #include "platform/fs/files.h"
@@ -191,19 +192,15 @@ struct LoadedPage {
   PanelRecord panel;
 };
 
-// A page of the screen's size in the background colour with the page's
-// picture drawn on it at its natural size (a picture that is missing or
-// does not decode completely leaves the plain page); its panel; its note
-// copied into the program folder, or a note there of the page before
-// removed.
-LoadedPage ReadPage(const std::string& base, int width, int height, COLORREF background,
-                    const std::string& noteFile) {
+// The page its picture makes (lesson_page.h), in the memory of the page it
+// replaces; its panel; its note copied into the program folder, or a note
+// there of the page before removed.
+LoadedPage ReadPage(const std::string& base, int width, int height, COLORREF background, const std::string& noteFile,
+                    QImage memory) {
   LoadedPage p;
-  p.pixels.SetSize(width, height, background);
-  Gdiplus::Image picture(base + ".pte");
-  gdi::DC dc(&p.pixels);
-  p.picture = Gdiplus::Graphics(&dc).DrawImage(&picture, 0, 0) == Gdiplus::Ok;
-  p.badPicture = picture.GetLastStatus() != Gdiplus::Ok && picture.GetLastStatus() != Gdiplus::FileNotFound;
+  const Gdiplus::Status picture = ReadLessonPage(base + ".pte", width, height, background, std::move(memory), &p.pixels);
+  p.picture = picture == Gdiplus::Ok;
+  p.badPicture = picture != Gdiplus::Ok && picture != Gdiplus::FileNotFound;
 
   const TIniFile sec(base + ".sec");
   p.panel.height = height - 40;
@@ -319,10 +316,27 @@ void TForm6::SpeedButton1Click(TObject*) {
   const COLORREF background = ColorToRGB(board->RCP->Color);
   Hide();
 
+  // Each page is made in the memory of the page it replaces, which leaves
+  // the store until the new page takes its place, or else in memory taken
+  // here (the current page stays: the board shows it until then). So an
+  // open takes no new memory for the pages it replaces, and the memory a
+  // page gives back serves the next open, not a worker's own heap.
+  std::vector<QImage> memory(size_t(count) + 1);
+  for (int n = 1; n <= count; ++n) {
+    if (n != board->CurrentPage && board->Pages[n]) {
+      memory[size_t(n)] = board->Pages[n]->Pixels().Image();
+      board->Pages[n].reset();
+    }
+    if (memory[size_t(n)].size() != QSize(width, height) || !memory[size_t(n)].isDetached())
+      memory[size_t(n)] = QImage(width, height, QImage::Format_RGB32);
+  }
   std::vector<int> badPictures, badNotes;
   InOrder<LoadedPage>(
       count,
-      [&](int n) { return ReadPage(PageBase(folder, key, n), width, height, background, NoteFile(notes, n)); },
+      [&](int n) {
+        return ReadPage(PageBase(folder, key, n), width, height, background, NoteFile(notes, n),
+                        std::move(memory[size_t(n)]));
+      },
       [&](int n, LoadedPage& p) {
         auto page = std::make_unique<TBitmap>();
         page->SetImage(p.pixels.Image());

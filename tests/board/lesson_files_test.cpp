@@ -29,6 +29,7 @@
 #include "tests/board/board_test.h"
 #include "tests/board/ini_reader.h"
 #include "tests/board/unwritable_file.h"
+#include "tests/peak_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,13 @@ void Board(int count, int seed) {
 }
 
 QImage Page(int n) { return Form3->Pages[n]->ToImage().copy(); }
+
+// A page of the board's background and nothing on it.
+QImage Plain() {
+  QImage p(W, H, QImage::Format_RGB32);
+  p.fill(QColor(GetRValue(Form3->RCP->Color()), GetGValue(Form3->RCP->Color()), GetBValue(Form3->RCP->Color())));
+  return p;
+}
 
 bool Same(const QImage& a, const QImage& b) { return a.size() == b.size() && !Changed(a, b).isValid(); }
 
@@ -473,11 +481,7 @@ TEST_F(LessonFiles, ADamagedFileOfALessonIsSaidAndNothingUndecodedIsShown) {
   const std::vector<QImage> pages = {QImage(), Page(1), Page(2), Page(3)};
   const std::map<std::string, std::string> whole = Files(Data());
 
-  const QImage plain = [] {
-    QImage p(W, H, QImage::Format_RGB32);
-    p.fill(QColor(GetRValue(Form3->RCP->Color()), GetGValue(Form3->RCP->Color()), GetBValue(Form3->RCP->Color())));
-    return p;
-  }();
+  const QImage plain = Plain();
   const std::string noIndex = "Quarvel\t系统找不到指定的文件！\n";
   const struct {
     const char* file;
@@ -540,6 +544,72 @@ TEST_F(LessonFiles, ADamagedFileOfALessonIsSaidAndNothingUndecodedIsShown) {
   for (const auto& [name, bytes] : Files(Data()))
     if (name.rfind("B11", 0) == 0) EXPECT_EQ(bytes, whole.at(name)) << name;
   Restore(Data(), whole);
+}
+
+// A page picture that claims far more than it holds, the 276-byte PNG whose
+// text chunk says 1.1 GB: the open, clicked, says so for that page and
+// leaves it plain, opens the other page, and takes no gigabyte on the way
+// (it once froze the board for seconds and took 1 GB a page).
+TEST_F(LessonFiles, APagePictureThatClaimsAGigabyteIsSaidAndLeavesAPlainPageWithoutTakingIt) {
+  QDir(QString::fromStdString(Data())).removeRecursively();
+  QDir().mkpath(QString::fromStdString(Data()));
+  Write(InData("datb.sec"), "[A19]\r\npag=2\r\n");
+  Write(InData("A191.pte"), Read(std::string(getenv("QUARVEL_SOURCE")) + "/fuzz/corpus/page/text-chunk-of-1.1GB.png"));
+  ASSERT_EQ(Read(InData("A191.pte")).size(), 276u);
+  ASSERT_EQ(Sh("convert -size 1024x768 xc:'rgb(10,200,30)' PNG:'" + InData("A192.pte") + "' && echo ok"), "ok\n");
+  Board(2, 400);
+  Lesson("A", "1", "9");
+  const std::string said = "Quarvel\t第1页的图像无法读取！\n";
+  bool opened = false;
+  const long peak = test::PeakMegabytes([&] {
+    opened = Click(Form6->SpeedButton1, [] { return !Form6->isVisible(); }) &&
+             WaitFor([&] { return Boxes() == said; }, 60000);
+  });
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(Boxes(), said);
+  if (peak >= 0) {
+    EXPECT_LT(peak, 200) << "MB at the peak of the open";
+  }
+  ASSERT_EQ(Form3->PageCount, 2);
+  EXPECT_TRUE(Same(Page(1), Plain()));
+  EXPECT_EQ(Form3->PageState[1], 1);
+  EXPECT_EQ(PagePixel(2, 500, 500), RGB(10, 200, 30));
+  EXPECT_EQ(Form3->PageState[2], 2);
+}
+
+// A lesson opened onto pages of the screen's size that hold other pictures:
+// each page is the lesson's alone, whether its picture fills it (opaque, of
+// the screen's size), shows the background through transparent parts, is
+// smaller, or is missing.
+TEST_F(LessonFiles, AnOpenOntoOtherPagesLeavesNothingOfThem) {
+  QDir(QString::fromStdString(Data())).removeRecursively();
+  QDir().mkpath(QString::fromStdString(Data()));
+  Write(InData("datb.sec"), "[A21]\r\npag=4\r\n");
+  ASSERT_EQ(Sh("convert -size 1024x768 gradient:white-black PNG24:'" + InData("A211.pte") +
+               "' && convert -size 1024x768 gradient:red-blue -alpha set -region 200x100+300+300 -alpha transparent "
+               "+region PNG32:'" + InData("A212.pte") + "' && convert -size 800x600 plasma:fractal PNG24:'" +
+               InData("A213.pte") + "' && echo ok"),
+            "ok\n");
+  const QImage full = Picture(InData("A211.pte")), smaller = Picture(InData("A213.pte"));
+  QImage holed = Picture(InData("A212.pte"));
+  for (int y = 300; y < 400; ++y)
+    for (int x = 300; x < 500; ++x) holed.setPixel(x, y, Plain().pixel(x, y));
+  QImage small = Plain();
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) small.setPixel(x, y, smaller.pixel(x, y));
+  Board(4, 420);
+  Lesson("A", "2", "1");
+  for (int round = 0; round < 2; ++round) {  // onto other pages, then onto its own
+    Form3->CurrentPage = 3;
+    Open();
+    EXPECT_EQ(Boxes(), "");
+    ASSERT_EQ(Form3->PageCount, 4);
+    EXPECT_TRUE(Same(Page(1), full)) << round;
+    EXPECT_TRUE(Same(Page(2), holed)) << round;
+    EXPECT_TRUE(Same(Page(3), small)) << round;
+    EXPECT_TRUE(Same(Page(4), Plain())) << round;
+    EXPECT_EQ(Form3->PageState[4], 1);
+  }
 }
 
 // A save into a file system that is full: said, and the lesson as it was,

@@ -304,10 +304,10 @@ TEST(GdiplusImage, AFileThatClaimsMoreThanItHoldsIsRefusedWithoutTheMemoryItClai
   ASSERT_TRUE(Sh("convert -size 8x8 xc:red -strip PNG24:small.png && convert -size 8x8 xc:red -strip small.gif && "
                  "convert -size 8x8 xc:red small.jpg"));
   const std::string png = Bytes("small.png"), gif = Bytes("small.gif"), jpeg = Bytes("small.jpg");
-  ASSERT_EQ(png.substr(png.size() - 8, 4), "IEND");
-  // The PNG without its end, then a text chunk of 1,107,296,293 bytes.
-  std::string text = png.substr(0, png.size() - 12) + std::string("\x42\x00\x00\x25" "tEXtComment", 15);
-  text.resize(276, '\0');
+  // An 8 x 8 PNG without its end, then a text chunk of 1,107,296,293 bytes
+  // (one of the page fuzzer's seeds).
+  const std::string text = Bytes(std::string(getenv("QUARVEL_SOURCE")) + "/fuzz/corpus/page/text-chunk-of-1.1GB.png");
+  ASSERT_EQ(text.size(), 276u);
   // The same as the only picture of an icon.
   std::string icon = std::string("\0\0\1\0\1\0\x08\x08\0\0\1\0\x20\0", 14) + std::string(8, '\0') + text;
   Put32(icon, 14, uint32_t(text.size())), Put32(icon, 18, 22);
