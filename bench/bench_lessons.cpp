@@ -1,10 +1,19 @@
 // Lesson files: a board of 99 pages at 1920 x 1080 saved as a lesson and
-// opened again through the lesson manager's buttons, next to libpng encoding
-// the same pages on one thread (and, for the opening, decoding them on one
-// thread). The goals: the save at least 3 times as fast as the one-thread
-// encoding, the opening at least twice as fast; the counters "x_encode" and
-// "x_decode" give the factors, "x_same_encoder" the save against the
-// lesson's own encoder settings on one thread (what the threads bring).
+// opened again through the lesson manager's buttons, each against a floor
+// measured in the same run:
+// - the save against libpng with its defaults encoding the same pages on
+//   one thread (goal: at least 3 times as fast; "x_same_encoder" gives the
+//   save against the lesson's own encoder settings on one thread, what the
+//   threads bring);
+// - the opening against Qt's PNG reader decoding the same pages on one
+//   thread (goal: at least twice as fast);
+// - a one-page lesson's opening against decoding its one page on one
+//   thread (goal: within 1.5 times);
+// - the memory the opened pages take (resident memory after the opening
+//   minus before, the board holding only the page it starts with) against
+//   their raw pixels (goal: within 1.1 times), and the resident memory after
+//   five more openings against that after the first (no growth: within
+//   1.01 times).
 //
 // Started without QUARVEL_BENCH_SCREEN, the program runs itself under
 // scripts/test-env with an Xvfb of 1920 x 1080 (the board takes the
@@ -16,11 +25,13 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QWindow>
+#include <malloc.h>
 #include <png.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -165,6 +176,25 @@ void DecodeAll() {
 void Save() { Form6->SpeedButton2Click(nullptr); }
 void Open() { Form6->SpeedButton1Click(nullptr); }
 
+// The one-page lesson: lesson 2 of the same volume, page 1 of the board.
+void InLesson(const char* lesson, void (*run)()) {
+  Form6->Edit3->Text = lesson;
+  run();
+  Form6->Edit3->Text = "1";
+}
+void OpenOnePage() { InLesson("2", Open); }
+void DecodeOnePage() {
+  InLesson("2", [] { benchmark::DoNotOptimize(QImage(QString::fromStdString(PageFile(1)), "PNG")); });
+}
+
+// Resident memory, bytes.
+double Resident() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) * 1024;
+  return 0;
+}
+
 double Once(void (*run)()) {
   const auto start = std::chrono::steady_clock::now();
   run();
@@ -186,9 +216,18 @@ double Reference(double& seconds, void (*run)()) {
   return seconds;
 }
 
-// Pictures to decode: the lesson saved once.
+// Pictures to decode: the lesson saved once, and its first page as a
+// lesson of its own.
 void Saved() {
-  static bool saved = (Board(), Save(), true);
+  static bool saved = [] {
+    Board();
+    Save();
+    const int count = Form3->PageCount;
+    Form3->PageCount = 1;
+    InLesson("2", Save);
+    Form3->PageCount = count;
+    return true;
+  }();
   (void)saved;
 }
 
@@ -223,20 +262,58 @@ void BM_OpenLesson(benchmark::State& state) {
   if (Form3->PageCount != kPages) state.SkipWithError("the lesson did not open");
 }
 
+void BM_DecodeOnePageOneThread(benchmark::State& state) {
+  Saved();
+  Timed(state, DecodeOnePage);
+}
+
+void BM_OpenOnePageLesson(benchmark::State& state) {
+  Saved();
+  Timed(state, OpenOnePage);
+  if (Form3->PageCount != 1) state.SkipWithError("the lesson did not open");
+}
+
+// The opened pages' memory: the board down to its first page, opened once
+// (the pages made afresh), then five times more (onto its own pages).
+void BM_MemoryAfterOpening(benchmark::State& state) {
+  Saved();
+  for (auto _ : state) {
+    for (int n = 2; n <= kPages; ++n) Form3->Pages[n].reset();
+    Form3->PageCount = 1;
+    malloc_trim(0);  // what the pages held is given back before the count
+    const double before = Resident();
+    Open();
+    const double first = Resident();
+    for (int i = 0; i < 5; ++i) Open();
+    state.counters["opened"] = first - before;
+    state.counters["raw"] = double(kPages - 1) * Form3->Pages[1]->Width() * Form3->Pages[1]->Height() * 4;
+    state.counters["after_first"] = first;
+    state.counters["after_more"] = Resident();
+  }
+  if (Form3->PageCount != kPages) state.SkipWithError("the lesson did not open");
+}
+
 BENCHMARK(BM_EncodeOneThread)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_EncodeOneThreadLikeTheLesson)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SaveLesson)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DecodeOneThread)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenLesson)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DecodeOnePageOneThread)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OpenOnePageLesson)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_MemoryAfterOpening)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string at = "@1920x1080";
+  const std::string at = "@1920x1080", memory = "BM_MemoryAfterOpening/iterations:1" + at + "#";
   return bench::RunOnScreens(
       argc, argv, {"1920x1080"}, QUARVEL_TEST_ENV,
       {{"lesson save against one-thread encoding", "BM_SaveLesson/iterations:5" + at,
         {"BM_EncodeOneThread/iterations:2" + at}, 3, bench::Ratio::kAtLeast},
-       {"lesson opening against one-thread decoding", "BM_OpenLesson/iterations:5" + at,
-        {"BM_DecodeOneThread/iterations:3" + at}, 2, bench::Ratio::kAtLeast}});
+       {"99-page opening against one-thread decoding", "BM_OpenLesson/iterations:5" + at,
+        {"BM_DecodeOneThread/iterations:3" + at}, 2, bench::Ratio::kAtLeast},
+       {"1-page opening against decoding its page", "BM_OpenOnePageLesson/iterations:10" + at,
+        {"BM_DecodeOnePageOneThread/iterations:10" + at}, 1.5},
+       {"opened pages' memory against their pixels", memory + "opened", {memory + "raw"}, 1.1},
+       {"memory after 5 more openings against 1", memory + "after_more", {memory + "after_first"}, 1.01}});
 }
