@@ -187,14 +187,22 @@ bool ReadRgbFile(int fd, size_t fileSize, Bitmap* out) {
   return true;
 }
 
-bool Decode(const QByteArray& file, Bitmap* out) {
+bool Decode(const QByteArray& file, const DibLayout& layout, Bitmap* out) {
   QBuffer buffer;
   buffer.setData(file);
   if (!buffer.open(QIODevice::ReadOnly)) return false;
   QImageReader reader(&buffer, "bmp");
   reader.setAllocationLimit(int(kMaxPixels * 4 / (1024 * 1024)) + 1);
-  const QImage image = reader.read();
-  if (image.isNull()) return false;
+  QImage image;
+  // Run-length data need not reach every pixel (a move skips some, an early
+  // end leaves the rest), and Qt's reader leaves those as the memory was:
+  // they take colour 0.
+  if (layout.compression == BI_RLE8 || layout.compression == BI_RLE4) {
+    image = QImage(layout.width, layout.height, QImage::Format_Indexed8);
+    if (image.isNull()) return false;
+    image.fill(0);
+  }
+  if (!reader.read(&image)) return false;
   out->SetImage(image);
   return true;
 }
@@ -292,7 +300,7 @@ bool ReadBmp(const void* data, size_t size, Bitmap* out) {
     out->SetImage(image);
     return true;
   }
-  return Decode(QByteArray::fromRawData(reinterpret_cast<const char*>(p), qsizetype(size)), out);
+  return Decode(QByteArray::fromRawData(reinterpret_cast<const char*>(p), qsizetype(size)), layout, out);
 }
 
 bool LoadBmpFile(const std::string& path, Bitmap* out) {
@@ -323,7 +331,7 @@ bool ReadDib(const void* data, size_t size, Bitmap* out) {
   Put32(f + 2, uint32_t(file.size()));
   Put32(f + 10, uint32_t(kFileHeader + layout.headerBytes));
   std::memcpy(f + kFileHeader, p, used);
-  return Decode(file, out);
+  return Decode(file, layout, out);
 }
 
 }  // namespace gdi

@@ -217,6 +217,38 @@ TEST(ReadBmp, EveryDepthImageMagickWrites) {
   EXPECT_TRUE(cut.IsEmpty());
 }
 
+// Run-length rows need not reach every pixel: a move skips some, an early
+// end of the bitmap leaves the rest. Those take colour 0, not whatever the
+// memory held (made to hold something else first).
+TEST(ReadBmp, PixelsRunLengthRowsDoNotReachTakeColourZero) {
+  for (const int bits : {8, 4}) {
+    // 6 x 4, colours 0 grey, 1 red, 2 blue; the bottom row: two red, a
+    // move of 2 right and 1 up, one blue; then the end of the bitmap.
+    std::vector<BYTE> dib = InfoHeader(6, 4, bits, bits == 8 ? BI_RLE8 : BI_RLE4, 3);
+    const BYTE table[] = {128, 128, 128, 0, 0, 0, 255, 0, 255, 0, 0, 0};
+    const BYTE rows8[] = {2, 1, 0, 2, 2, 1, 1, 2, 0, 1}, rows4[] = {2, 0x11, 0, 2, 2, 1, 1, 0x22, 0, 1};
+    dib.insert(dib.end(), table, table + sizeof table);
+    dib.insert(dib.end(), bits == 8 ? rows8 : rows4, (bits == 8 ? rows8 : rows4) + sizeof rows8);
+    const std::vector<BYTE> file = WithFileHeader(dib, 14 + 40 + 12);
+    for (int round = 0; round < 3; ++round) {
+      std::vector<BYTE*> dirty;  // freed memory of every small size, none of it 0
+      for (size_t n = 8; n <= 512; n += 8) {
+        dirty.push_back(static_cast<BYTE*>(malloc(n)));
+        memset(dirty.back(), 0x5A + round, n);
+      }
+      for (BYTE* d : dirty) free(d);
+      Bitmap b;
+      ASSERT_TRUE(gdi::ReadBmp(file.data(), file.size(), &b)) << bits;
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+          const COLORREF want =
+              y == 3 && x < 2 ? RGB(255, 0, 0) : y == 2 && x == 4 ? RGB(0, 0, 255) : RGB(128, 128, 128);
+          EXPECT_EQ(b.GetPixel(x, y), want) << bits << " bpp, " << x << "," << y;
+        }
+    }
+  }
+}
+
 TEST(ReadBmp, MonochromeAndTopDownAndCoreHeader) {
   // 1 bpp, 3 x 2, bottom-up: table black, white; rows padded to 4 bytes.
   std::vector<BYTE> dib = InfoHeader(3, 2, 1, BI_RGB, 2);
