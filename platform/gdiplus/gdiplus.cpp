@@ -33,22 +33,41 @@ Image::Image(const void* data, size_t size) {
 
 namespace {
 
+constexpr qsizetype kMaxPictureBytes = qsizetype(gdi::kMaxPicturePixels) * 4;
+
 // Qt's reader of `format`, told the bound on pixels. It decodes into
-// *memory when the picture has its size and format.
-QImage ReadWithQt(const char* bytes, size_t size, const char* format, QImage* memory) {
+// *memory when that has the picture's size and format, or, with a fill of
+// 0 to 255, into new memory of the picture's size whose bytes all hold it.
+QImage ReadWithQt(const char* bytes, size_t size, const char* format, QImage* memory, int fill = -1) {
   QByteArray data = QByteArray::fromRawData(bytes, qsizetype(size));
   QBuffer buffer(&data);
   QImageReader reader(&buffer, format);
-  reader.setAllocationLimit(int(gdi::kMaxPicturePixels * 4 / (1024 * 1024)) + 1);
+  reader.setAllocationLimit(int(kMaxPictureBytes / (1024 * 1024)) + 1);
   // The pixels as stored, not turned by an orientation tag.
   reader.setAutoTransform(false);
   QImage read;
   QImage* into = &read;
-  if (memory && !memory->isNull() && reader.size() == memory->size() && reader.imageFormat() == memory->format())
+  if (memory && !memory->isNull() && reader.size() == memory->size() && reader.imageFormat() == memory->format()) {
     into = memory;
+  } else if (fill >= 0) {
+    // Memory given to the reader is not held to its bound.
+    if (qint64(reader.size().width()) * reader.size().height() > gdi::kMaxPicturePixels) return QImage();
+    read = QImage(reader.size(), reader.imageFormat());
+    if (read.isNull() || read.sizeInBytes() > kMaxPictureBytes) return QImage();
+    memset(read.bits(), fill, size_t(read.sizeInBytes()));
+  }
   // A reader that fails may still leave an image of the full size, with
   // whatever the memory held where the data ended.
   return reader.read(into) ? *into : QImage();
+}
+
+// Qt's TIFF reader takes the rows libtiff gives for whole rows even when a
+// damaged file makes them shorter, leaving the rest as the memory was: a
+// TIFF is read twice, into memory of all 0 bits and of all 1 bits, and
+// taken only when every pixel came out the same.
+QImage ReadEveryPixelWithQt(const char* bytes, size_t size, const char* format) {
+  const QImage zeros = ReadWithQt(bytes, size, format, nullptr, 0x00);
+  return !zeros.isNull() && zeros == ReadWithQt(bytes, size, format, nullptr, 0xFF) ? zeros : QImage();
 }
 
 // The formats read, by their first bytes: JPEG and BMP by the gdi
@@ -60,15 +79,16 @@ const struct Format {
   bool (*read)(const void* data, size_t size, gdi::Bitmap* out);  // or:
   bool (*whole)(const uint8_t* bytes, size_t size);
   const char* qtFormat;
+  bool readTwice;  // ReadEveryPixelWithQt
 } kFormats[] = {
-    {"\xFF\xD8"sv, gdi::DecodeJpeg, nullptr, nullptr},
-    {"BM"sv, gdi::ReadBmp, nullptr, nullptr},
-    {"\x89PNG\r\n\x1A\n"sv, nullptr, PngIsWhole, "png"},
-    {"GIF8"sv, nullptr, GifIsWhole, "gif"},
-    {"II*\0"sv, nullptr, TiffIsWhole, "tiff"},
-    {"MM\0*"sv, nullptr, TiffIsWhole, "tiff"},
-    {"\0\0\1\0"sv, nullptr, IcoIsWhole, "ico"},
-    {"\0\0\2\0"sv, nullptr, IcoIsWhole, "ico"},
+    {"\xFF\xD8"sv, gdi::DecodeJpeg, nullptr, nullptr, false},
+    {"BM"sv, gdi::ReadBmp, nullptr, nullptr, false},
+    {"\x89PNG\r\n\x1A\n"sv, nullptr, PngIsWhole, "png", false},
+    {"GIF8"sv, nullptr, GifIsWhole, "gif", false},
+    {"II*\0"sv, nullptr, TiffIsWhole, "tiff", true},
+    {"MM\0*"sv, nullptr, TiffIsWhole, "tiff", true},
+    {"\0\0\1\0"sv, nullptr, IcoIsWhole, "ico", false},
+    {"\0\0\2\0"sv, nullptr, IcoIsWhole, "ico", false},
 };
 
 // The picture, or a null image when it is of no format read here or does
@@ -80,8 +100,8 @@ QImage Decoded(const char* bytes, size_t size, QImage* memory) {
       gdi::Bitmap decoded;
       return f.read(bytes, size, &decoded) ? decoded.Image() : QImage();
     }
-    return f.whole(reinterpret_cast<const uint8_t*>(bytes), size) ? ReadWithQt(bytes, size, f.qtFormat, memory)
-                                                                  : QImage();
+    if (!f.whole(reinterpret_cast<const uint8_t*>(bytes), size)) return QImage();
+    return f.readTwice ? ReadEveryPixelWithQt(bytes, size, f.qtFormat) : ReadWithQt(bytes, size, f.qtFormat, memory);
   }
   return QImage();
 }

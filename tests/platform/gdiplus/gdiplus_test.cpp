@@ -306,7 +306,8 @@ TEST(GdiplusImage, AFileThatClaimsMoreThanItHoldsIsRefusedWithoutTheMemoryItClai
   const std::string png = Bytes("small.png"), gif = Bytes("small.gif"), jpeg = Bytes("small.jpg");
   // An 8 x 8 PNG without its end, then a text chunk of 1,107,296,293 bytes
   // (one of the page fuzzer's seeds).
-  const std::string text = Bytes(std::string(getenv("QUARVEL_SOURCE")) + "/fuzz/corpus/page/text-chunk-of-1.1GB.png");
+  const std::string seeds = std::string(getenv("QUARVEL_SOURCE")) + "/fuzz/corpus/page/";
+  const std::string text = Bytes(seeds + "text-chunk-of-1.1GB.png");
   ASSERT_EQ(text.size(), 276u);
   // The same as the only picture of an icon.
   std::string icon = std::string("\0\0\1\0\1\0\x08\x08\0\0\1\0\x20\0", 14) + std::string(8, '\0') + text;
@@ -328,6 +329,9 @@ TEST(GdiplusImage, AFileThatClaimsMoreThanItHoldsIsRefusedWithoutTheMemoryItClai
       {"PNG of 2^48 pixels", bigPng},              {"GIF screen of 65535 x 65535", bigGif},
       {"JPEG of 65535 x 65535", bigJpeg},          {"TIFF strip of 1 GB", GreyTiff(64, 64, 1u << 30)},
       {"TIFF of 65535 x 65535", GreyTiff(0xFFFF, 0xFFFF, 4096)},
+      // RGB of 16 bits a sample and no sample count: libtiff's rows hold
+      // less than the picture's, and Qt took what the memory held for the rest.
+      {"TIFF whose rows hold less than its pixels", Bytes(seeds + "tiff-rows-shorter-than-its-pixels.tif")},
   };
   for (const auto& c : claims) {
     ASSERT_LT(c.bytes.size(), 5000u) << c.what;
