@@ -187,11 +187,11 @@ void DecodeOnePage() {
   InLesson("2", [] { benchmark::DoNotOptimize(QImage(QString::fromStdString(PageFile(1)), "PNG")); });
 }
 
-// Resident memory, bytes.
+// Resident memory, MiB.
 double Resident() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) * 1024;
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
   return 0;
 }
 
@@ -285,10 +285,11 @@ void BM_MemoryAfterOpening(benchmark::State& state) {
     Open();
     const double first = Resident();
     for (int i = 0; i < 5; ++i) Open();
-    state.counters["opened"] = first - before;
-    state.counters["raw"] = double(kPages - 1) * Form3->Pages[1]->Width() * Form3->Pages[1]->Height() * 4;
-    state.counters["after_first"] = first;
-    state.counters["after_more"] = Resident();
+    state.counters["opened_MiB"] = first - before;
+    const double page = double(Form3->Pages[1]->Width()) * Form3->Pages[1]->Height() * 4;
+    state.counters["raw_MiB"] = (kPages - 1) * page / (1 << 20);
+    state.counters["after_first_MiB"] = first;
+    state.counters["after_more_MiB"] = Resident();
   }
   if (Form3->PageCount != kPages) state.SkipWithError("the lesson did not open");
 }
@@ -314,6 +315,6 @@ int main(int argc, char** argv) {
         {"BM_DecodeOneThread/iterations:3" + at}, 2, bench::Ratio::kAtLeast},
        {"1-page opening against decoding its page", "BM_OpenOnePageLesson/iterations:10" + at,
         {"BM_DecodeOnePageOneThread/iterations:10" + at}, 1.5},
-       {"opened pages' memory against their pixels", memory + "opened", {memory + "raw"}, 1.1},
-       {"memory after 5 more openings against 1", memory + "after_more", {memory + "after_first"}, 1.01}});
+       {"opened pages' memory against their pixels", memory + "opened_MiB", {memory + "raw_MiB"}, 1.1},
+       {"memory after 5 more openings against 1", memory + "after_more_MiB", {memory + "after_first_MiB"}, 1.01}});
 }

@@ -198,7 +198,8 @@ struct LoadedPage {
 LoadedPage ReadPage(const std::string& base, int width, int height, COLORREF background, const std::string& noteFile,
                     QImage memory) {
   LoadedPage p;
-  const Gdiplus::Status picture = ReadLessonPage(base + ".pte", width, height, background, std::move(memory), &p.pixels);
+  const Gdiplus::Status picture =
+      ReadLessonPage(base + ".pte", width, height, background, std::move(memory), &p.pixels);
   p.picture = picture == Gdiplus::Ok;
   p.badPicture = picture != Gdiplus::Ok && picture != Gdiplus::FileNotFound;
 
