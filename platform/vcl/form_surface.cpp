@@ -38,7 +38,17 @@ void FormSurface::Show(const QRect& r) {
     batched_ += r;
     return;
   }
-  if (form_ && form_->isVisible()) form_->repaint(r);
+  if (!form_ || !form_->isVisible()) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (unshown_.isEmpty()) unshownSince_ = now;
+  unshown_ |= r;
+  if (now - unshownSince_ < kLateShow) {
+    form_->update(r);
+    return;
+  }
+  const QRect late = unshown_;
+  unshown_ = QRect();
+  form_->repaint(late);
 }
 
 QImage FormSurface::Read(const QRect& area) const {
@@ -92,7 +102,8 @@ void FormSurface::Fill(const QRegion& region, QRgb fill) {
   }
 }
 
-void FormSurface::PaintOn(QPainter& painter, const QRegion& region) const {
+void FormSurface::PaintOn(QPainter& painter, const QRegion& region) {
+  unshown_ = (QRegion(unshown_) - region).boundingRect();
   std::lock_guard<std::mutex> lock(mutex_);
   if (image_.isNull()) return;
   painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -174,14 +174,40 @@ TEST_F(Forms, PressMoveReleaseReachTheFormInClientCoordinatesEvenOutsideIt) {
   EXPECT_EQ(board->downs[1].paintsBefore, paints + 1);
 }
 
-TEST_F(Forms, CanvasDrawingIsOnTheScreenAtOnceAndReadsBackWithTheChildren) {
+// Paint events a widget receives.
+struct PaintCount : QObject {
+  explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++n;
+    return false;
+  }
+  int n = 0;
+};
+
+TEST_F(Forms, CanvasDrawingReachesTheScreenAtTheNextEventAndReadsBackAtOnceWithTheChildren) {
   TCanvas* c = board->Canvas;
+  PaintCount paints(board);
   c->Pen->Color = clBlue;
   c->Pen->Width = 3;
   c->MoveTo(20, 100);
   c->LineTo(120, 100);
-  // No event is processed between the drawing and another client's look.
-  EXPECT_EQ(test::ScreenPixel(100 + 60, 50 + 100), long(clBlue));
+  // The drawing waits for no paint; it reads back at once and is on the
+  // screen once events run.
+  EXPECT_EQ(paints.n, 0);
+  EXPECT_EQ(TColor(c->Pixels[60][100]), clBlue);
+  EXPECT_EQ(test::ScreenPixelAsIs(100 + 60, 50 + 100), long(clWhite));
+  EXPECT_TRUE(test::WaitFor([] { return test::ScreenPixelAsIs(100 + 60, 50 + 100) == long(clBlue); }));
+
+  // A handler that keeps events from running has its drawing shown once
+  // the oldest of it is late.
+  test::Pump(50);
+  c->Brush->Color = clGreen;
+  c->FillRect(Rect(20, 120, 60, 140));
+  const auto drawn = std::chrono::steady_clock::now();
+  std::this_thread::sleep_until(drawn + vcl::FormSurface::kLateShow);
+  c->FillRect(Rect(70, 120, 80, 140));
+  EXPECT_EQ(test::ScreenPixelAsIs(100 + 30, 50 + 130), long(clGreen));
+  EXPECT_EQ(test::ScreenPixelAsIs(100 + 75, 50 + 130), long(clGreen));
 
   // The surface under a panel is not what the window shows there.
   c->Brush->Color = clYellow;
