@@ -29,7 +29,8 @@ class FormSurface : public gdi::Surface {
   // From another thread the change is shown through the GUI thread.
   void Draw(const std::function<QRect(QImage&)>& draw) override;
   // Only the children over `area` are rendered, and none when no visible
-  // child lies there (then it is a copy of the surface's own pixels).
+  // child lies there (then it is a copy of the surface's own pixels); a
+  // focused text control is rendered without its blinking cursor.
   QImage Read(const QRect& area) const override;
 
   // New size; kept top-left, new pixels get `fill` (RGB32).

@@ -2,6 +2,7 @@
 // windows, real pointer input through xdotool, the canvas on the screen,
 // the paint cycle, modal loops, cursors, close requests, exception display.
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QToolTip>
 
 #include <thread>
@@ -17,6 +18,7 @@
 #include "platform/win/messages.h"
 #include "platform/win/window_text.h"
 #include "platform/win/window_walk.h"
+#include "tests/platform/vcl/text_cursor.h"
 #include "tests/platform/vcl/vcl_test.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +224,33 @@ TEST_F(Forms, CanvasDrawingReachesTheScreenAtTheNextEventAndReadsBackAtOnceWithT
   EXPECT_EQ(TColor(b.Canvas->Pixels[90][50]), clYellow);   // below the panel
   EXPECT_EQ(TColor(c->Pixels[290][5]), clSkyBlue);
   EXPECT_EQ(TColor(c->Pixels[60][100]), clBlue);
+}
+
+// A focused plain text control blinks its cursor; the form canvas reads
+// the control as it looks with the cursor off, in either phase.
+TEST_F(Forms, AFocusedMemoReadsBackWithoutItsBlinkingCursor) {
+  TMemo* memo = new TMemo(board);
+  memo->Parent = board;
+  memo->SetBounds(10, 60, 150, 100);
+  memo->Text = "ab";
+  board->windowHandle()->requestActivate();
+  ASSERT_TRUE(test::WaitFor([&] { return board->isActiveWindow(); }));
+  memo->SetFocus();
+  QPlainTextEdit* edit = memo->Inner();
+  edit->moveCursor(QTextCursor::End);
+  ASSERT_TRUE(test::WaitFor([&] { return edit->hasFocus(); }));
+  QImage plain;
+  ASSERT_TRUE(test::WaitForCursorOn(edit, edit->cursorRect(), &plain));
+  const QPoint origin = edit->viewport()->mapTo(board, QPoint(0, 0));
+  const QRect area(origin, plain.size());
+  TBitmap b;
+  b.Width = area.width();
+  b.Height = area.height();
+  b.Canvas->CopyRect(Rect(0, 0, area.width(), area.height()), board->Canvas,
+                     Rect(area.left(), area.top(), area.right() + 1, area.bottom() + 1));
+  EXPECT_EQ(b.ToImage().convertToFormat(QImage::Format_RGB32), plain);
+  EXPECT_EQ(edit->cursorWidth(), 1);
+  delete memo;
 }
 
 TEST_F(Forms, AWorkerThreadMayDrawOnTheFormSurface) {
