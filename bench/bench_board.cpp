@@ -2,8 +2,12 @@
 // band replayed through the board's mouse handlers, per move and per
 // release (the commit), on a 1024 x 768 and a 3840 x 2160 screen. A move
 // must cost what its segment and the stroke box touch, never the page: the
-// 4K figures should stay within 1.5 times the small ones, and a move under
-// 1 ms.
+// 4K figures should stay within 1.5 times the small ones; and it must not
+// wait for the X server: its wall time within 2 times its CPU time. A
+// release takes the whole page as the undo snapshot, so a commit is held to
+// BM_PageMemcpy, a memcpy of the page into memory already there: at 4K
+// within 1.5 times it (at 1024 x 768, where the stroke box weighs more than
+// the page, the ratio is shown without a goal).
 //
 // The board takes the screen's size, so each size runs on an X server of its
 // own: started without QUARVEL_BENCH_SCREEN, the program runs itself once
@@ -16,7 +20,9 @@
 #include <QWindow>
 
 
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -84,17 +90,31 @@ void Moves(benchmark::State& state, TSpeedButton* TForm3::*tool, const std::vect
   Settle();
 }
 
-// The release of a whole stroke: undo snapshot and commit.
+// The release of a whole stroke: undo snapshot and commit. Each release is
+// followed by a memcpy of a page-size buffer into another already there,
+// timed on its own (counter page_memcpy_s), so that both meet the same load
+// and the same state of the caches.
 void Commits(benchmark::State& state, TSpeedButton* TForm3::*tool, const std::vector<TPoint>& path) {
   Board(tool);
+  const size_t bytes = size_t(Screen->Width) * Screen->Height * 4;
+  std::vector<char> from(bytes, 1), to(bytes, 2);
+  typedef std::chrono::steady_clock Clock;
+  Clock::duration copies{};
   for (auto _ : state) {
-    state.PauseTiming();
     Form3->FormMouseDown(Form3, mbLeft, kLeftHeld, path[0].X, path[0].Y);
     for (size_t i = 1; i < path.size(); i += 50) Form3->FormMouseMove(Form3, kLeftHeld, path[i].X, path[i].Y);
     Form3->FormMouseMove(Form3, kLeftHeld, path[999].X, path[999].Y);
-    state.ResumeTiming();
+    QCoreApplication::processEvents();  // the moves painted, as the events between them have it
+    const auto released = Clock::now();
     Form3->FormMouseUp(Form3, mbLeft, TShiftState(), path[999].X, path[999].Y);
+    const auto committed = Clock::now();
+    memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+    copies += Clock::now() - committed;
+    state.SetIterationTime(std::chrono::duration<double>(committed - released).count());
   }
+  state.counters["page_memcpy_s"] = std::chrono::duration<double>(copies).count() / double(state.iterations());
   Settle();
 }
 
@@ -118,16 +138,24 @@ void BM_RectangleCommit(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PenMove)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PenCommit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PenCommit)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_RectangleMove)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RectangleCommit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RectangleCommit)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<bench::Ratio> ratios;
-  for (const char* b : {"BM_PenMove", "BM_PenCommit", "BM_RectangleMove", "BM_RectangleCommit"})
-    ratios.push_back({std::string(b) + " 3840x2160 / 1024x768", std::string(b) + "@3840x2160",
-                      {std::string(b) + "@1024x768"}, 1.5});
+  for (const std::string b : {"BM_PenMove", "BM_RectangleMove"}) {
+    ratios.push_back({b + " 3840x2160 / 1024x768", b + "@3840x2160", {b + "@1024x768"}, 1.5});
+    for (const std::string size : {"1024x768", "3840x2160"})
+      ratios.push_back({b + " " + size + " wall / CPU", b + "@" + size, {b + "@" + size + "#cpu"}, 2});
+  }
+  for (const std::string b : {"BM_PenCommit", "BM_RectangleCommit"})
+    for (const std::string size : {"1024x768", "3840x2160"}) {
+      const std::string name = b + "/manual_time@" + size;
+      ratios.push_back({b + " " + size + " / memcpy of the page", name, {name + "#page_memcpy_s"},
+                        size == "3840x2160" ? 1.5 : 0.0});
+    }
   return bench::RunOnScreens(argc, argv, {"1024x768", "3840x2160"}, QUARVEL_TEST_ENV, ratios);
 }

@@ -1,7 +1,13 @@
-// A pen move on a form (LineTo on the form canvas, shown on the screen at
-// once) and a 220 x 40 CopyRect read back from the form canvas, on a
-// 1024 x 768 and a 3840 x 2160 form: both must cost what they touch, not
-// the form (goal: the big form's figures within 1.5 times the small one's).
+// A pen move on a form (LineTo on the form canvas, which the form shows at
+// the next event), the same move with the pass of the event loop that
+// paints it (as the next mouse event gives it), and a 220 x 40 CopyRect
+// read back from the form canvas, on a 1024 x 768 and a 3840 x 2160 form.
+// Each must cost what it touches, not the form (goal: the big form's
+// figures within 1.5 times the small one's), and a move must not wait for
+// the X server (goal: its wall time within 2 times its CPU time). The wall
+// time of a move painted at once is shown beside its CPU time without a
+// goal: each of those paints waits until the X server has taken the last
+// one, which a stroke drawn at a pen's pace never meets.
 // Started without QUARVEL_BENCH_SCREEN, the program runs itself under
 // scripts/test-env with an Xvfb large enough for the big form.
 #include <benchmark/benchmark.h>
@@ -42,7 +48,7 @@ struct Board {
   ~Board() { delete form; }
 };
 
-void BM_FormLineTo(benchmark::State& state) {
+void PenMoves(benchmark::State& state, bool painted) {
   Board b(state);
   TCanvas* c = b.form->Canvas;
   c->Pen->Color = clRed;
@@ -52,9 +58,13 @@ void BM_FormLineTo(benchmark::State& state) {
     const int x = 100 + (i % 300), y = 100 + (i % 200);
     c->MoveTo(x, y);
     c->LineTo(x + 6, y + 4);  // one pointer move of a pen stroke
+    if (painted) QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     ++i;
   }
 }
+
+void BM_FormLineTo(benchmark::State& state) { PenMoves(state, false); }
+void BM_FormLineToPainted(benchmark::State& state) { PenMoves(state, true); }
 
 void BM_FormCopyRectReadBack(benchmark::State& state) {
   Board b(state);
@@ -70,14 +80,19 @@ void BM_FormCopyRectReadBack(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FormLineTo)->Apply(FormSizes);
+BENCHMARK(BM_FormLineToPainted)->Apply(FormSizes);
 BENCHMARK(BM_FormCopyRectReadBack)->Apply(FormSizes);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<bench::Ratio> ratios;
-  for (const char* b : {"BM_FormLineTo", "BM_FormCopyRectReadBack"})
-    ratios.push_back({std::string(b) + " 3840x2160 / 1024x768", std::string(b) + "/3840/2160@3840x2160",
-                      {std::string(b) + "/1024/768@3840x2160"}, 1.5});
+  for (const std::string b : {"BM_FormLineTo", "BM_FormLineToPainted", "BM_FormCopyRectReadBack"})
+    ratios.push_back({b + " 3840x2160 / 1024x768", b + "/3840/2160@3840x2160", {b + "/1024/768@3840x2160"}, 1.5});
+  for (const std::string b : {"BM_FormLineTo", "BM_FormLineToPainted"})
+    for (const std::string size : {"1024/768", "3840/2160"}) {
+      const std::string name = b + "/" + size + "@3840x2160";
+      ratios.push_back({b + " " + size + " wall / CPU", name, {name + "#cpu"}, b == "BM_FormLineTo" ? 2.0 : 0.0});
+    }
   return bench::RunOnScreens(argc, argv, {"3840x2160"}, QUARVEL_TEST_ENV, ratios);
 }

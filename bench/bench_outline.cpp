@@ -58,6 +58,9 @@ engine_fixture::Character MakeCharacter(int position, std::mt19937& gen) {
   return c;
 }
 
+// The temporary folder of the stroke files; main removes it.
+std::string temporaryFolder;
+
 const Data& Set() {
   static Data data = [] {
     Data d;
@@ -70,7 +73,7 @@ const Data& Set() {
     if (!engine_fixture::WriteStrokeFiles(d.d, d.folder, &error, &d.placed) ||
         !engine_fixture::WriteFontFiles(d.d, d.folder, &error))
       abort();
-    atexit([] { std::filesystem::remove_all(Set().folder); });
+    temporaryFolder = d.folder;
     return d;
   }();
   return data;
@@ -113,6 +116,8 @@ BENCHMARK(BM_ParseFontRecords)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::RunWithRatios(
+  const int failed = bench::RunWithRatios(
       argc, argv, {{"stroke files load / parse alone", "BM_LoadFromStrokeFiles", {"BM_ParseFontRecords"}, 0}});
+  if (!temporaryFolder.empty()) std::filesystem::remove_all(temporaryFolder);
+  return failed;
 }

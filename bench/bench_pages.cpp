@@ -1,7 +1,9 @@
 // Turning the board to an existing page and one zoom step of the floating
 // picture, on a 1920 x 1080 screen, each beside what it is made of: a turn
-// is one copy of the page to the screen (goal: within 3 times
-// BM_PageMemcpy, a plain memcpy of the page's pixels), a zoom step one
+// is one copy of the page to the screen, timed until the event loop's pass
+// after the click has put it there (goal: within 1.5 times BM_PageOnWindow,
+// Qt drawing a page-size image on a plain window of the screen's size and
+// flushing it to the X server the same way), a zoom step one
 // resampling of an 800 x 600 picture through the GDI+ round trip (goal:
 // within 1.5 times the sum of BM_QtSmoothScale, Qt's smooth scaling of the
 // same picture with the same filter, and BM_BmpFileRoundTrip, the same BMP
@@ -16,15 +18,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
 #include <QWindow>
-
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QPainter>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,10 @@ void Board() {
   (void)up;
 }
 
+// The pass of the event loop that paints what was drawn: the windows'
+// paints, as Qt asks for them, with their flush to the X server.
+void PaintPending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
+
 void BM_TurnToExistingPage(benchmark::State& state) {
   Board();
   bool forward = true;
@@ -65,21 +71,51 @@ void BM_TurnToExistingPage(benchmark::State& state) {
       Form3->SpeedButton12Click(nullptr);
     else
       Form3->SpeedButton11Click(nullptr);
+    PaintPending();
     forward = !forward;
   }
   Settle();
   state.SetLabel(std::to_string(Screen->Width) + "x" + std::to_string(Screen->Height));
 }
 
-void BM_PageMemcpy(benchmark::State& state) {
-  Board();
-  const size_t bytes = size_t(Screen->Width) * Screen->Height * 4;
-  std::vector<char> from(bytes, 1), to(bytes);
-  for (auto _ : state) {
-    memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
+// A plain window of the screen's size showing one of two page-size images.
+class PageWindow : public QWidget {
+ public:
+  PageWindow() {
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setGeometry(0, 0, Screen->Width, Screen->Height);
+    for (int k = 0; k < 2; ++k) {
+      pages[k] = QImage(size(), QImage::Format_RGB32);
+      pages[k].fill(k ? 0xFF804020u : 0xFF204080u);
+    }
   }
+  int shown = 0;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(e->rect().topLeft(), pages[shown], e->rect());
+  }
+
+ private:
+  QImage pages[2];
+};
+
+void BM_PageOnWindow(benchmark::State& state) {
+  Board();
+  PageWindow window;
+  window.show();
+  for (int i = 0; i < 400 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i) Settle();
+  Settle();
+  for (auto _ : state) {
+    window.shown = 1 - window.shown;
+    window.update();
+    PaintPending();
+  }
+  window.hide();
+  Settle();
 }
 
 // An 800 x 600 cut of the page floating at (100, 100).
@@ -156,7 +192,7 @@ void BM_BmpFileRoundTrip(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TurnToExistingPage)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PageMemcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageOnWindow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QtSmoothScale)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BmpFileRoundTrip)->Unit(benchmark::kMicrosecond);
@@ -166,8 +202,8 @@ BENCHMARK(BM_BmpFileRoundTrip)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   return bench::RunOnScreens(
       argc, argv, {"1920x1080"}, QUARVEL_TEST_ENV,
-      {{"turn to an existing page / memcpy of the page", "BM_TurnToExistingPage@1920x1080",
-        {"BM_PageMemcpy@1920x1080"}, 3},
+      {{"turn to an existing page / a page put on a window", "BM_TurnToExistingPage@1920x1080",
+        {"BM_PageOnWindow@1920x1080"}, 1.5},
        {"zoom step / (smooth scale + BMP file round trip)", "BM_ZoomStep@1920x1080",
         {"BM_QtSmoothScale@1920x1080", "BM_BmpFileRoundTrip@1920x1080"}, 1.5}});
 }

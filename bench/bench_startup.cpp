@@ -2,9 +2,10 @@
 // (Debian's openboard, installed by scripts/install-bench-deps) from its
 // start to its first window, both on the same X server. Each start is timed
 // from the fork to the X server's MapNotify of the program's first
-// top-level window; the resident memory (counter rss_MiB) is the program's
-// and its child processes', taken two seconds after that window showed.
-// Goals: Quarvel within 0.6 of OpenBoard's time and 0.5 of its memory.
+// top-level window; the resident memory is the program's and its child
+// processes', taken two seconds after that window showed.
+// The two programs start by turns, seven times each. Goals: Quarvel's
+// median start within 0.6 of OpenBoard's and its memory within 0.5.
 //
 // Started without QUARVEL_BENCH_SCREEN, the program runs itself under
 // scripts/test-env with an Xvfb of its own (a fresh home folder, so both
@@ -20,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -144,51 +146,74 @@ Start Run(const std::vector<std::string>& argv, const std::string& dir) {
   return result;
 }
 
-void Measure(benchmark::State& state, const std::vector<std::string>& argv, const std::string& dir) {
-  if (access(argv[0].c_str(), X_OK) != 0) {
-    state.SkipWithError((argv[0] + " is not there (scripts/install-bench-deps installs OpenBoard)").c_str());
-    return;
-  }
-  if (!Run(argv, dir).shown) {  // first start on a new account: not timed
-    state.SkipWithError("no window came up");
-    return;
-  }
-  double rss = 0;
-  for (auto _ : state) {
-    const Start s = Run(argv, dir);
-    if (!s.shown) {
+// Quarvel ($QUARVEL_BENCH_BIN names another program folder to measure,
+// another build to compare) and OpenBoard.
+struct Program {
+  std::vector<std::string> argv;
+  std::string dir;
+};
+
+Program Quarvel() {
+  const char* other = getenv("QUARVEL_BENCH_BIN");
+  const std::string folder = other && *other ? other : QUARVEL_BIN_DIR;
+  return {{folder + "/quarvel"}, folder};
+}
+
+Program OpenBoard() {
+  const char* home = getenv("HOME");
+  return {{"/usr/bin/OpenBoard"}, home ? home : "/tmp"};
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Each iteration starts Quarvel and then OpenBoard, so that the machine's
+// load, which drifts over a run, weighs on both alike; the iteration's time
+// is the pair's. Counters: each program's median start (seconds) and
+// memory.
+void BM_StartUpPairs(benchmark::State& state) {
+  const Program programs[] = {Quarvel(), OpenBoard()};
+  for (const Program& p : programs) {
+    if (access(p.argv[0].c_str(), X_OK) != 0) {
+      state.SkipWithError((p.argv[0] + " is not there (scripts/install-bench-deps installs OpenBoard)").c_str());
+      return;
+    }
+    if (!Run(p.argv, p.dir).shown) {  // first start on a new account: not timed
       state.SkipWithError("no window came up");
       return;
     }
-    state.SetIterationTime(s.seconds);
-    rss += s.rssMiB;
   }
-  state.counters["rss_MiB"] = rss / double(state.iterations());
+  std::vector<double> seconds[2], rss[2];
+  for (auto _ : state) {
+    double pair = 0;
+    for (int k = 0; k < 2; ++k) {
+      const Start s = Run(programs[k].argv, programs[k].dir);
+      if (!s.shown) {
+        state.SkipWithError("no window came up");
+        return;
+      }
+      seconds[k].push_back(s.seconds);
+      rss[k].push_back(s.rssMiB);
+      pair += s.seconds;
+    }
+    state.SetIterationTime(pair);
+  }
+  state.counters["quarvel_s"] = Median(seconds[0]);
+  state.counters["openboard_s"] = Median(seconds[1]);
+  state.counters["quarvel_rss_MiB"] = Median(rss[0]);
+  state.counters["openboard_rss_MiB"] = Median(rss[1]);
 }
 
-// $QUARVEL_BENCH_BIN names another program folder to measure (another
-// build, to compare).
-void BM_QuarvelToolbar(benchmark::State& state) {
-  const char* other = getenv("QUARVEL_BENCH_BIN");
-  const std::string folder = other && *other ? other : QUARVEL_BIN_DIR;
-  Measure(state, {folder + "/quarvel"}, folder);
-}
-
-void BM_OpenBoardFirstWindow(benchmark::State& state) {
-  const char* home = getenv("HOME");
-  Measure(state, {"/usr/bin/OpenBoard"}, home ? home : "/tmp");
-}
-
-BENCHMARK(BM_QuarvelToolbar)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_OpenBoardFirstWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_StartUpPairs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string at = std::string("@") + kScreen;
-  const std::string quarvel = "BM_QuarvelToolbar/iterations:5/manual_time" + at;
-  const std::string openBoard = "BM_OpenBoardFirstWindow/iterations:5/manual_time" + at;
+  const std::string pairs = std::string("BM_StartUpPairs/iterations:7/manual_time@") + kScreen;
   return bench::RunOnScreens(argc, argv, {kScreen}, QUARVEL_TEST_ENV,
-                             {{"Quarvel toolbar / OpenBoard first window", quarvel, {openBoard}, 0.6},
-                              {"Quarvel memory / OpenBoard memory", quarvel + "#rss_MiB", {openBoard + "#rss_MiB"}, 0.5}});
+                             {{"Quarvel toolbar / OpenBoard first window", pairs + "#quarvel_s", {pairs + "#openboard_s"}, 0.6},
+                              {"Quarvel memory / OpenBoard memory", pairs + "#quarvel_rss_MiB",
+                               {pairs + "#openboard_rss_MiB"}, 0.5}});
 }

@@ -1,8 +1,9 @@
 // Each benchmark program states its goals as ratios of measured times: a
 // measured benchmark against its floor (what it is made of, measured beside
 // it in the same run). The runs' mean real times per iteration are kept as
-// they are reported; after the run, one line per goal gives the ratio, the
-// goal and whether it was met. A missed goal is reported, not an error: the
+// they are reported, and their CPU times as "name#cpu"; after the run, one
+// line per goal gives the ratio, the two figures it is made of, the goal and
+// whether it was met. A missed goal is reported, not an error: the
 // program's exit code tells only whether the benchmarks ran.
 //
 // Programs that run themselves again on X servers of other sizes
@@ -33,8 +34,9 @@ struct Ratio {
   Kind kind = kAtMost;
 };
 
-// Times by benchmark name ("BM_X" or, on a screen, "BM_X@1920x1080"), and
-// counters ("BM_X#counter").
+// Times by benchmark name ("BM_X" or, on a screen, "BM_X@1920x1080"), the
+// CPU time of this process's threads ("BM_X#cpu"), and counters
+// ("BM_X#counter").
 typedef std::map<std::string, double> Times;
 
 inline const char* kResultsVariable = "QUARVEL_BENCH_RESULTS";
@@ -54,7 +56,8 @@ class KeepingReporter : public benchmark::ConsoleReporter {
       if (r.error_occurred || r.iterations <= 0 || r.run_type != Run::RT_Iteration) continue;
       std::string name = r.benchmark_name();
       if (screen) name += std::string("@") + screen;
-      Times values{{name, r.real_accumulated_time / double(r.iterations)}};
+      Times values{{name, r.real_accumulated_time / double(r.iterations)},
+                   {name + "#cpu", r.cpu_accumulated_time / double(r.iterations)}};
       // Counters as "name#counter" (a memory figure, a speed).
       for (const auto& [key, counter] : r.counters) values[name + "#" + key] = counter.value;
       for (const auto& [key, value] : values) {
@@ -76,6 +79,24 @@ inline void ReadTimes(const std::string& file, Times* times) {
   while (in >> name >> seconds) (*times)[name] = seconds;
 }
 
+// A time in the unit that reads best (a time, its CPU time or a counter
+// named "..._s"), or a counter as it is.
+inline std::string Figure(const std::string& name, double value) {
+  std::ostringstream out;
+  out.precision(3);
+  const size_t hash = name.find('#');
+  const bool seconds = hash == std::string::npos || name.compare(hash, std::string::npos, "#cpu") == 0 ||
+                       (name.size() > 2 && name.compare(name.size() - 2, 2, "_s") == 0);
+  if (!seconds) {
+    out << value;
+    return out.str();
+  }
+  if (value >= 1) out << value << " s";
+  else if (value >= 1e-3) out << value * 1e3 << " ms";
+  else out << value * 1e6 << " us";
+  return out.str();
+}
+
 inline void PrintRatios(const Times& times, const std::vector<Ratio>& ratios) {
   printf("---- ratios against the floors ----\n");
   for (const Ratio& r : ratios) {
@@ -88,18 +109,19 @@ inline void PrintRatios(const Times& times, const std::vector<Ratio>& ratios) {
       else floor += t->second;
     }
     if (!complete || floor <= 0) {
-      printf("%-44s not measured (filtered out or failed)\n", r.what.c_str());
+      printf("%-52s not measured (filtered out or failed)\n", r.what.c_str());
       continue;
     }
     const double ratio = r.kind == Ratio::kAtMost ? m->second / floor : floor / m->second;
     std::ostringstream line;
     line.precision(3);
-    line << (r.kind == Ratio::kAtMost ? "x" : "speed x") << ratio;
+    line << (r.kind == Ratio::kAtMost ? "x" : "speed x") << ratio << " (" << Figure(m->first, m->second) << " / "
+         << Figure(r.floor.front(), floor) << ")";
     if (r.goal > 0) {
       const bool met = r.kind == Ratio::kAtMost ? ratio <= r.goal : ratio >= r.goal;
       line << "  goal " << (r.kind == Ratio::kAtMost ? "<= " : ">= ") << r.goal << (met ? "  met" : "  MISSED");
     }
-    printf("%-44s %s\n", r.what.c_str(), line.str().c_str());
+    printf("%-52s %s\n", r.what.c_str(), line.str().c_str());
   }
   fflush(stdout);
 }

@@ -300,7 +300,9 @@ void TForm3::FormMouseUp(TObject*, TMouseButton, TShiftState, int X, int Y) {
   }
   TBitmap* page = Pages[CurrentPage].get();
   if (!ScratchBitmap) ScratchBitmap = NewPageBitmap();
-  ScratchBitmap->Assign(page);
+  // The snapshot goes into the scratch bitmap's own memory, so that the
+  // commit below writes the page in place.
+  ScratchBitmap->Pixels().CopyPixels(page->Pixels());
   CommitStroke();
   if (Image2->Visible) FloatInsideToPage();
   if (DrawMode == kAreaErase) {

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <sys/mman.h>
+
 #include "merrobase/read_exactly.h"
 #include "platform/fs/files.h"
 
@@ -30,7 +32,20 @@ struct OperatorDelete {
 // Buffers handed to callers come from operator new, as they free them.
 typedef std::unique_ptr<unsigned char, OperatorDelete> Buffer;
 
-Buffer NewBuffer(long n) { return Buffer(static_cast<unsigned char*>(operator new(size_t(n), std::nothrow))); }
+// A large buffer asks for huge pages where the system gives them on
+// request: the first touch of each fresh page, not the reading, is most of
+// what filling a large buffer costs, and a huge page is one touch for 512.
+void AdviseHugePages(unsigned char* p, size_t n) {
+  const uintptr_t huge = 2u << 20, from = (uintptr_t(p) + huge - 1) & ~(huge - 1),
+                  to = (uintptr_t(p) + n) & ~(huge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+Buffer NewBuffer(long n) {
+  auto* p = static_cast<unsigned char*>(operator new(size_t(n), std::nothrow));
+  if (p && n >= (8L << 20)) AdviseHugePages(p, size_t(n));
+  return Buffer(p);
+}
 
 std::string_view View(const void* data, size_t n) { return std::string_view(static_cast<const char*>(data), n); }
 

@@ -79,6 +79,20 @@ void Bitmap::SetImage(const QImage& image) {
   image_ = converted;
 }
 
+void Bitmap::CopyPixels(const Bitmap& from) {
+  if (this == &from) return;
+  const QImage source = from.Image();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (image_.isDetached() && image_.size() == source.size() && image_.format() == source.format() &&
+        image_.bytesPerLine() == source.bytesPerLine())
+      std::copy_n(source.constBits(), size_t(source.sizeInBytes()), image_.bits());
+    else
+      image_ = source;
+  }
+  if (changed_ && !source.isNull()) changed_(source.rect());
+}
+
 COLORREF Bitmap::GetPixel(int x, int y) const {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!image_.valid(x, y)) return CLR_INVALID;

@@ -42,6 +42,11 @@ class Bitmap : public Surface {
   bool SetSize(int width, int height, COLORREF fill = RGB(0, 0, 0));
   // Replaces the pixels with a copy of the image (converted to RGB32).
   void SetImage(const QImage& image);
+  // Takes the pixels of `from`: copied into this bitmap's own memory when it
+  // holds pixels of the same size that nothing else shares (no new memory is
+  // made and touched, and neither side has to be copied later when it
+  // changes), else shared as an assignment shares them.
+  void CopyPixels(const Bitmap& from);
 
   // CLR_INVALID outside the bitmap.
   COLORREF GetPixel(int x, int y) const;

@@ -1,8 +1,13 @@
 #include "platform/vcl/form_surface.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QThread>
+
+#include <optional>
 
 namespace vcl {
 namespace {
@@ -38,8 +43,49 @@ void FormSurface::Show(const QRect& r) {
     batched_ += r;
     return;
   }
-  if (form_ && form_->isVisible()) form_->repaint(r);
+  if (!form_ || !form_->isVisible()) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (unshown_.isEmpty()) unshownSince_ = now;
+  unshown_ |= r;
+  if (now - unshownSince_ < kLateShow) {
+    form_->update(r);
+    return;
+  }
+  const QRect late = unshown_;
+  unshown_ = QRect();
+  form_->repaint(late);
 }
+
+namespace {
+
+// A focused text control paints its blinking cursor in the cursor's on
+// phase; that cursor is no part of what the control shows, so it is left
+// out of the controls rendered while this lives.
+class TextCursorLeftOut {
+ public:
+  explicit TextCursorLeftOut(const QWidget* form) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !form->isAncestorOf(focus)) return;
+    // The focus may rest on a control's viewport.
+    for (QWidget* w = focus; w && w != form && !text_ && !plain_; w = w->parentWidget()) {
+      text_ = qobject_cast<QTextEdit*>(w);
+      plain_ = qobject_cast<QPlainTextEdit*>(w);
+    }
+    if (text_) width_ = text_->cursorWidth(), text_->setCursorWidth(0);
+    if (plain_) width_ = plain_->cursorWidth(), plain_->setCursorWidth(0);
+  }
+  ~TextCursorLeftOut() {
+    if (text_) text_->setCursorWidth(width_);
+    if (plain_) plain_->setCursorWidth(width_);
+  }
+
+ private:
+  QPointer<QTextEdit> text_;
+  QPointer<QPlainTextEdit> plain_;
+  int width_ = 0;
+};
+
+}  // namespace
 
 QImage FormSurface::Read(const QRect& area) const {
   QImage out;
@@ -48,13 +94,17 @@ QImage FormSurface::Read(const QRect& area) const {
     out = image_.copy(area);
   }
   if (out.isNull() || !form_ || !OnGuiThread()) return out;
+  std::optional<TextCursorLeftOut> cursor;
   QPainter* painter = nullptr;
   for (QObject* o : form_->children()) {
     auto* w = qobject_cast<QWidget*>(o);
     if (!w || w->isWindow() || !w->isVisible()) continue;
     const QRect part = w->geometry() & area;
     if (part.isEmpty()) continue;
-    if (!painter) painter = new QPainter(&out);
+    if (!painter) {
+      painter = new QPainter(&out);
+      cursor.emplace(form_);
+    }
     // Each child paints its own background; graphic controls that paint
     // none (flat buttons) let the surface and lower siblings show.
     w->render(painter, part.topLeft() - area.topLeft(), QRegion(part.translated(-w->pos())),
@@ -92,7 +142,8 @@ void FormSurface::Fill(const QRegion& region, QRgb fill) {
   }
 }
 
-void FormSurface::PaintOn(QPainter& painter, const QRegion& region) const {
+void FormSurface::PaintOn(QPainter& painter, const QRegion& region) {
+  unshown_ = (QRegion(unshown_) - region).boundingRect();
   std::lock_guard<std::mutex> lock(mutex_);
   if (image_.isNull()) return;
   painter.setCompositionMode(QPainter::CompositionMode_Source);

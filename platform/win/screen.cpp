@@ -1,8 +1,10 @@
 #include "platform/win/screen.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QThread>
 
 #include "platform/win/detail/x11.h"
 
@@ -48,7 +50,11 @@ QImage CaptureScreen(const RECT& r) {
   QScreen* screen = x11::Dpy() ? QGuiApplication::primaryScreen() : nullptr;
   if (!screen || right <= left || bottom <= top) return {};
   // Window 0 is the root window: Qt reads it back with GetImage. Pending
-  // drawing of this process goes out first.
+  // drawing of this process goes out first: the paints asked for and not
+  // yet made (a window shows what was drawn on it at the next event), then
+  // the requests not yet sent.
+  if (QThread::currentThread() == screen->thread())
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
   XSync(x11::Dpy(), False);
   QPixmap shot = screen->grabWindow(0, left, top, right - left, bottom - top);
   return shot.toImage().convertToFormat(QImage::Format_RGB32);

@@ -121,6 +121,7 @@ inline bool BoardUp() {
 
 // The screen's pixels in r, read by another X client (ImageMagick).
 inline QImage ScreenShot(const QRect& r) {
+  test::PaintPending();
   std::string png = Shell("import -window root -crop " + std::to_string(r.width()) + "x" + std::to_string(r.height()) +
                           "+" + std::to_string(r.x()) + "+" + std::to_string(r.y()) + " png:- 2>/dev/null");
   QImage img;

@@ -22,6 +22,7 @@
 #include "platform/text/gbk.h"
 #include "tests/board/board_test.h"
 #include "tests/board/own_program_folder.h"
+#include "tests/platform/vcl/text_cursor.h"
 
 #include <gtest/gtest.h>
 
@@ -430,6 +431,35 @@ TEST_F(Panel, AfterApplyTheNoteShowsItsTextAndEveryFlattenStampsIt) {
     EXPECT_GT(dark(PageImage(1).copy(area)), 100);
     Form3->LayerActive = 0;
     Form3->FillPage(1, Form3->RCP->Color);
+  }
+}
+
+// A note focused and typed into blinks its text cursor. Each stamp of the
+// note into the page (close and flatten, flatten into a layer, the page
+// strip's picture of the page), made while the cursor is shown, draws the
+// note's text as it looks without the cursor.
+TEST_F(Panel, EveryStampOfAFocusedNoteLeavesItsBlinkingCursorOut) {
+  const struct {
+    void (TForm3::*stamp)(TObject*);
+    const char* what;
+  } stamps[] = {{&TForm3::SpeedButton41Click, "close and flatten"},
+                {&TForm3::SpeedButton31Click, "flatten into a layer"},
+                {&TForm3::SpeedButton1Click, "page strip"}};
+  for (const auto& k : stamps) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Type(u8"字", "ab", "字ab")) << k.what;
+    Form3->Image1->Hide();  // as every stamp does first: the note moves up
+    QTextEdit* note = Form3->RichEdit1->Inner();
+    QImage plain;
+    ASSERT_TRUE(test::WaitForCursorOn(note, note->cursorRect(), &plain)) << k.what;
+    // No event runs from here to the stamp: the cursor is still shown.
+    const QRect area(note->viewport()->mapTo(Form3, QPoint(0, 0)), plain.size());
+    (Form3->*k.stamp)(nullptr);
+    const QImage stamped = PageImage(1).copy(area);
+    EXPECT_FALSE(Changed(stamped, plain).isValid()) << k.what << ": the page differs from the note in "
+                                                    << Changed(stamped, plain).x() << "," << Changed(stamped, plain).y();
+    if (Form3->Panel5->Visible()) Form3->SpeedButton30Click(nullptr);
+    SetUp();
   }
 }
 

@@ -149,9 +149,10 @@ TEST(CMerroDao, SlicesAgreeWithWholeReads) {
 
 // Files of several read pieces (a piece is not a whole number of key
 // periods): every byte is unscrambled with its own position's key, by the
-// whole read, the slice and the one in place alike.
+// whole read, the slice and the one in place alike; the largest goes into a
+// buffer on huge pages that neither begins nor ends on one.
 TEST(CMerroDao, LargeFilesUnscrambleByteForByte) {
-  for (size_t size : {size_t(256 << 10) * 3 + 5, size_t(1) << 20}) {
+  for (size_t size : {size_t(256 << 10) * 3 + 5, size_t(1) << 20, (size_t(9) << 20) + 7}) {
     std::string plain(size, '\0');
     uint32_t seed = uint32_t(size);
     for (char& c : plain) c = char((seed = seed * 1103515245u + 12345u) >> 24);

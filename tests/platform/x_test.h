@@ -79,15 +79,30 @@ class WindowManager {
   QProcess proc_;
 };
 
+// What this program has drawn and asked to have painted goes to the X
+// server, as the event loop's next pass would have it: a window shows what
+// is drawn on it at the next event, and another X client reads the screen.
+inline void PaintPending() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app && QThread::currentThread() == app->thread())
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
 // The screen pixel at (x, y) as another X client reads it (ImageMagick),
-// as $BBGGRR; -1 when unreadable.
-inline long ScreenPixel(int x, int y) {
+// as $BBGGRR; -1 when unreadable. ScreenPixelAsIs leaves this program's
+// pending paints where they are.
+inline long ScreenPixelAsIs(int x, int y) {
   std::string out = Shell("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
                           " -depth 8 txt:- 2>/dev/null");
   size_t hash = out.find('#', out.find('\n'));
   if (hash == std::string::npos || hash + 7 > out.size()) return -1;
   unsigned long rgb = strtoul(out.substr(hash + 1, 6).c_str(), nullptr, 16);
   return long(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+}
+
+inline long ScreenPixel(int x, int y) {
+  PaintPending();
+  return ScreenPixelAsIs(x, y);
 }
 
 }  // namespace test

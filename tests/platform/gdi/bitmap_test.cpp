@@ -71,6 +71,28 @@ TEST(Bitmap, CopiesAreIndependent) {
   EXPECT_EQ(b.GetPixel(4, 4), RGB(1, 1, 1));
 }
 
+TEST(Bitmap, CopiedPixelsGoIntoTheBitmapsOwnMemoryWhenNothingSharesIt) {
+  Bitmap page = Filled(5, 4, RGB(1, 1, 1)), snapshot(5, 4);
+  const uchar* own = snapshot.Image().constBits();
+  snapshot.CopyPixels(page);
+  page.SetPixel(0, 0, RGB(2, 2, 2));
+  EXPECT_EQ(snapshot.GetPixel(0, 0), RGB(1, 1, 1));
+  EXPECT_EQ(gdi_test::PixelsOf(snapshot, RGB(1, 1, 1)).size(), 20u);
+  EXPECT_EQ(snapshot.Image().constBits(), own);
+  // Memory shared with another bitmap, or of another size, is not written:
+  // the pixels are shared and each side copies them when it changes.
+  const Bitmap holder = snapshot;
+  snapshot.CopyPixels(page);
+  EXPECT_EQ(snapshot.GetPixel(0, 0), RGB(2, 2, 2));
+  EXPECT_EQ(holder.GetPixel(0, 0), RGB(1, 1, 1));
+  Bitmap other(3, 3);
+  other.CopyPixels(page);
+  EXPECT_EQ(other.Width(), 5);
+  EXPECT_EQ(other.GetPixel(0, 0), RGB(2, 2, 2));
+  page.SetPixel(1, 1, RGB(3, 3, 3));
+  EXPECT_EQ(other.GetPixel(1, 1), RGB(1, 1, 1));
+}
+
 TEST(Bitmap, AlphaOfAnImageIsDropped) {
   QImage argb(2, 1, QImage::Format_ARGB32);
   argb.setPixel(0, 0, qRgba(200, 100, 50, 0));

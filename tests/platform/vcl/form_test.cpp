@@ -2,6 +2,7 @@
 // windows, real pointer input through xdotool, the canvas on the screen,
 // the paint cycle, modal loops, cursors, close requests, exception display.
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QToolTip>
 
 #include <thread>
@@ -17,6 +18,7 @@
 #include "platform/win/messages.h"
 #include "platform/win/window_text.h"
 #include "platform/win/window_walk.h"
+#include "tests/platform/vcl/text_cursor.h"
 #include "tests/platform/vcl/vcl_test.h"
 
 #include <gtest/gtest.h>
@@ -174,14 +176,40 @@ TEST_F(Forms, PressMoveReleaseReachTheFormInClientCoordinatesEvenOutsideIt) {
   EXPECT_EQ(board->downs[1].paintsBefore, paints + 1);
 }
 
-TEST_F(Forms, CanvasDrawingIsOnTheScreenAtOnceAndReadsBackWithTheChildren) {
+// Paint events a widget receives.
+struct PaintCount : QObject {
+  explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++n;
+    return false;
+  }
+  int n = 0;
+};
+
+TEST_F(Forms, CanvasDrawingReachesTheScreenAtTheNextEventAndReadsBackAtOnceWithTheChildren) {
   TCanvas* c = board->Canvas;
+  PaintCount paints(board);
   c->Pen->Color = clBlue;
   c->Pen->Width = 3;
   c->MoveTo(20, 100);
   c->LineTo(120, 100);
-  // No event is processed between the drawing and another client's look.
-  EXPECT_EQ(test::ScreenPixel(100 + 60, 50 + 100), long(clBlue));
+  // The drawing waits for no paint; it reads back at once and is on the
+  // screen once events run.
+  EXPECT_EQ(paints.n, 0);
+  EXPECT_EQ(TColor(c->Pixels[60][100]), clBlue);
+  EXPECT_EQ(test::ScreenPixelAsIs(100 + 60, 50 + 100), long(clWhite));
+  EXPECT_TRUE(test::WaitFor([] { return test::ScreenPixelAsIs(100 + 60, 50 + 100) == long(clBlue); }));
+
+  // A handler that keeps events from running has its drawing shown once
+  // the oldest of it is late.
+  test::Pump(50);
+  c->Brush->Color = clGreen;
+  c->FillRect(Rect(20, 120, 60, 140));
+  const auto drawn = std::chrono::steady_clock::now();
+  std::this_thread::sleep_until(drawn + vcl::FormSurface::kLateShow);
+  c->FillRect(Rect(70, 120, 80, 140));
+  EXPECT_EQ(test::ScreenPixelAsIs(100 + 30, 50 + 130), long(clGreen));
+  EXPECT_EQ(test::ScreenPixelAsIs(100 + 75, 50 + 130), long(clGreen));
 
   // The surface under a panel is not what the window shows there.
   c->Brush->Color = clYellow;
@@ -196,6 +224,33 @@ TEST_F(Forms, CanvasDrawingIsOnTheScreenAtOnceAndReadsBackWithTheChildren) {
   EXPECT_EQ(TColor(b.Canvas->Pixels[90][50]), clYellow);   // below the panel
   EXPECT_EQ(TColor(c->Pixels[290][5]), clSkyBlue);
   EXPECT_EQ(TColor(c->Pixels[60][100]), clBlue);
+}
+
+// A focused plain text control blinks its cursor; the form canvas reads
+// the control as it looks with the cursor off, in either phase.
+TEST_F(Forms, AFocusedMemoReadsBackWithoutItsBlinkingCursor) {
+  TMemo* memo = new TMemo(board);
+  memo->Parent = board;
+  memo->SetBounds(10, 60, 150, 100);
+  memo->Text = "ab";
+  board->windowHandle()->requestActivate();
+  ASSERT_TRUE(test::WaitFor([&] { return board->isActiveWindow(); }));
+  memo->SetFocus();
+  QPlainTextEdit* edit = memo->Inner();
+  edit->moveCursor(QTextCursor::End);
+  ASSERT_TRUE(test::WaitFor([&] { return edit->hasFocus(); }));
+  QImage plain;
+  ASSERT_TRUE(test::WaitForCursorOn(edit, edit->cursorRect(), &plain));
+  const QPoint origin = edit->viewport()->mapTo(board, QPoint(0, 0));
+  const QRect area(origin, plain.size());
+  TBitmap b;
+  b.Width = area.width();
+  b.Height = area.height();
+  b.Canvas->CopyRect(Rect(0, 0, area.width(), area.height()), board->Canvas,
+                     Rect(area.left(), area.top(), area.right() + 1, area.bottom() + 1));
+  EXPECT_EQ(b.ToImage().convertToFormat(QImage::Format_RGB32), plain);
+  EXPECT_EQ(edit->cursorWidth(), 1);
+  delete memo;
 }
 
 TEST_F(Forms, AWorkerThreadMayDrawOnTheFormSurface) {
