@@ -108,6 +108,12 @@ int On_Sound_Pinyin(EngineContext* context);
 // named; negative: any idle outline) and answers from it. 0, block
 // untouched, when the context is not valid, the character is not found or
 // the outline is not available (a fill runs on it).
+//
+// The largest drawing: no export draws, fills, makes a region or a stroke
+// window, or writes a picture, that would reach 32768 pixels or more from
+// the origin on either axis (the character's box scaled, and moved by the
+// offsets): such a scale, offset or cell height is refused (0; the fill
+// tells its window with code 5) before anything is worked out.
 
 // nSlot04 (pool index) := the stroke count.
 int On_Get_Strokes(EngineContext* context);
