@@ -5,9 +5,12 @@
 // column values moved to and from files and memory.
 //
 // Results are 1/0 unless said. ODBC failures show the driver's text in a
-// box captioned "警告" when m_nShowError is 1; the data-source listing keeps
-// its failures in m_strDsnMessage and m_nDsnResult instead. Nothing throws.
-// One object serves one thread at a time.
+// box captioned "警告" when m_nShowError is 1 (with a Qt application running
+// the box is modal and the call waits for a person's OK; without one the
+// text is a line on standard error); the data-source listing keeps its
+// failures in m_strDsnMessage and m_nDsnResult instead. Nothing throws.
+// One object serves one thread at a time. Statement texts, names and
+// values are the driver's bytes (GBK in this system's data).
 //
 // Lifecycle: Init, Connect, any number of statements, rows and column reads,
 // Close (a fresh statement on the same connection), DisConn or destruction;
