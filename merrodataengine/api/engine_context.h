@@ -1,5 +1,6 @@
 // The host's interface to MerroDataEngine: its context record, its
-// parameter block and the On_ exports.
+// parameter block and the On_ exports. host_guide.md (beside this header,
+// and in build/sdk) walks a host through them.
 //
 // Both records are the host's: it allocates, fills and owns them; the engine
 // reads and writes their fields at each call and keeps no pointer to them.
