@@ -16,7 +16,9 @@
 // Arrays of buttons are made with array new and freed with array delete
 // (the character engine allocates them), so the default constructor and the
 // virtual destructor are the ones that matter. The button reports no
-// failures. Everything runs on the thread that owns the window.
+// failures. Everything runs on the thread that owns the window; the colour
+// dialog of its context menu is modal and waits for a person. Texts
+// (caption, stroke name, character, tooltip) are GBK.
 #pragma once
 #include "platform/mfc/button.h"
 #include "platform/mfc/cstring.h"

@@ -2,7 +2,9 @@
 // folder or a file chosen through the standard dialogs, and a file's
 // creation time, title, name and size.
 //
-// Failures show nothing: they give the empty string or -1. Title and name
+// Failures show nothing: they give the empty string or -1. The dialogs are
+// modal: the call returns once a person has chosen or cancelled. Paths are
+// GBK, Windows or Linux forms alike (README, "Drives"). Title and name
 // come from the path text alone (the file need not exist); time and size
 // from the file's status. The creation time is the file system's birth time
 // where it keeps one, else the last modification.

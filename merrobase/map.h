@@ -31,7 +31,10 @@ class CMerroMap : public CMapStringToOb {
 
   // Saves the map to `name` (empty: m_strFile), scrambled when scrambled = 1.
   int On_Export(CString name, int scrambled);
-  // Loads the map from `name` (empty: m_strFile) through On_Read_Data.
+  // Loads the map from `name` (empty: m_strFile; a GBK path) through
+  // On_Read_Data. A file that cannot be unscrambled gives 0 after a message
+  // box naming it, which, with a Qt application running, is modal and
+  // waits for a person's OK (without one it is a line on standard error).
   int On_Read(CString name, int scrambled);
   // 1 and *value when the key is present; else 0 and *value unchanged.
   int On_Get_Value(CString key, void** value);

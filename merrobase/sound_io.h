@@ -17,8 +17,11 @@
 // Results of the opening operations: 0 = done (also: no device, after its
 // message), 1 = the input was open already, otherwise the wave function's
 // error code (after its message). Messages are boxes with the caption
-// "sound i/o", an OK button and no owner. Deleting an object takes about
-// 200 ms (the pauses of CloseMic and CloseOutput).
+// "sound i/o", an OK button and no owner. With a Qt application running
+// each box is modal and waits for a person to press OK before the call
+// goes on (a box raised on the input worker waits on a thread of its own);
+// without one its text is a line on standard error. Deleting an object
+// takes about 200 ms (the pauses of CloseMic and CloseOutput).
 #pragma once
 #include "merrobase/sound_wave.h"
 #include "platform/mfc/object.h"

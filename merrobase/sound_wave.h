@@ -4,7 +4,8 @@
 // recording.
 //
 // Its messages are boxes without an owner, with the exclamation icon and no
-// caption of their own. The readers give 1 when the slice was read, else 0
+// caption of their own; as CSoundIO's, they wait for a person's OK while a
+// Qt application runs. The readers give 1 when the slice was read, else 0
 // (ReadFile after its message) and no block.
 #pragma once
 #include "platform/globalmem.h"

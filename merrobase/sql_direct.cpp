@@ -117,6 +117,9 @@ void CSQLDirect::Init() {
 
 int CSQLDirect::Connect(int arg, const char* dsn, const char* user, const char* password) {
   if (m_nOpen == 1) return 0;
+  // Init comes first, and again after DisConn (which it undoes): without its
+  // error buffer no failure could be told.
+  if (!m_pszError) return SQL_ERROR;
   m_nConnectArg = arg;
   FreeHandles();
   SQLRETURN r = SQLAllocEnv(&m_hEnv);

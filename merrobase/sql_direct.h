@@ -5,15 +5,23 @@
 // column values moved to and from files and memory.
 //
 // Results are 1/0 unless said. ODBC failures show the driver's text in a
-// box captioned "警告" when m_nShowError is 1; the data-source listing keeps
-// its failures in m_strDsnMessage and m_nDsnResult instead. Nothing throws.
-// One object serves one thread at a time.
+// box captioned "警告" when m_nShowError is 1 (with a Qt application running
+// the box is modal and the call waits for a person's OK; without one the
+// text is a line on standard error); the data-source listing keeps its
+// failures in m_strDsnMessage and m_nDsnResult instead. Nothing throws.
+// One object serves one thread at a time. Statement texts, names and
+// values are the driver's bytes (GBK in this system's data).
 //
 // Lifecycle: Init, Connect, any number of statements, rows and column reads,
 // Close (a fresh statement on the same connection), DisConn or destruction;
-// Init again before the next Connect. Connect refuses (0) while
-// m_nOpen is 1, which it is after any attempt, failed ones included, until
-// Close or DisConn.
+// Init again before the next Connect (DisConn undoes it).
+//
+// Reading Connect's result: 0 (SQL_SUCCESS) means connected, but also
+// "refused, an attempt was made already": Connect refuses while m_nOpen is
+// 1, which it is after any attempt, failed ones included, until Close or
+// DisConn. After a failed Connect, call Close (or DisConn and Init) before
+// trying again. m_hStmt tells the two apart: it is SQL_NULL_HSTMT unless a
+// connection stands.
 #pragma once
 #include <functional>
 
@@ -47,8 +55,10 @@ class CSQLDirect {
 
   // Connections and statements.
   void Init();
-  // The ODBC code: 0 or 1 connected, negative failed (SQL_ERROR when refused
-  // because m_nOpen is 1).
+  // The ODBC code of the attempt: 0 or 1 connected, negative failed. 0
+  // without any call while m_nOpen is 1 (see above: not a connection);
+  // SQL_ERROR without any call before Init, or after DisConn until the next
+  // Init. The driver waits at most 5 s for the login.
   int Connect(int arg, const char* dsn, const char* user, const char* password);
   int ExecuteSQL(const char* sql);
   // SQLPrepare's code (0 = prepared). No member executes a statement

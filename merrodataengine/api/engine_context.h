@@ -1,5 +1,6 @@
 // The host's interface to MerroDataEngine: its context record, its
-// parameter block and the On_ exports.
+// parameter block and the On_ exports. host_guide.md (beside this header,
+// and in build/sdk) walks a host through them.
 //
 // Both records are the host's: it allocates, fills and owns them; the engine
 // reads and writes their fields at each call and keeps no pointer to them.
@@ -15,10 +16,32 @@
 // empty, nPoolSize 1 to kMaxPoolSize) and returns 0 with no effect when
 // that fails.
 //
+// Texts are GBK bytes (code page 936), both ways: the character in
+// strSlot34 is its two GB2312 bytes, the data folder and file names are GBK
+// paths, and the lookups answer in GBK. A host compiled with UTF-8 string
+// literals (GCC's default) passes "口" as three bytes, which is no GB2312
+// character: every export that takes a character then returns 0, and the
+// lookups answer "", with no message. Compile the host with
+// -fexec-charset=GBK, or convert at the call (iconv "UTF-8" to "GBK").
+//
 // Threads: the host calls the exports from one thread (its GUI thread).
 // Each export holds one module lock for its whole run, so a call from a
 // second thread waits for the one running; a fill runs on a thread of its
-// own and does not hold it.
+// own and does not hold it. On_Sound_Pinyin returns once the syllable has
+// played, and meanwhile handles the calling thread's messages one by one,
+// so the host's window procedures and timers run inside the call.
+//
+// Message boxes: On_Sound_Pinyin shows "拼音为空!" for an empty syllable,
+// and MerroBase shows its own boxes (a sound map file that cannot be read,
+// a sound device that fails). With a Qt application running (a
+// QApplication on the host's GUI thread, which the engine's windows need
+// anyway) every such box is modal and waits for a person to press OK: the
+// export returns only then. Without one the box's text is a line on
+// standard error and the export goes on at once.
+//
+// The records lay out with the natural alignment of the platform (64-bit:
+// a CString is 32 bytes, a pointer 8), not at fixed offsets: build the host
+// against this header and libplatform_mfc.so.
 #pragma once
 #include <cstdint>
 
@@ -70,8 +93,9 @@ extern "C" {
 // folder (missing ones stay empty). 0, context unchanged, when nZero is not 0.
 int On_Init(EngineContext* context);
 // Stops the engine: nState 0, nToken -1, strRequired3 and strCurrentDir
-// emptied; the stroke buttons destroyed, every pooled object and loaded file
-// released. Returns 1.
+// emptied (so the host sets strRequired3 again before the next On_Init);
+// running fills stopped, the stroke buttons destroyed, every pooled object
+// and loaded file released. Returns 1.
 int On_Exit(EngineContext* context);
 // Stops every fill of the pooled outlines and returns once none is busy.
 int On_Set_Exit(EngineContext* context);
@@ -107,15 +131,40 @@ int On_Sound_Pinyin(EngineContext* context);
 // Each loads the character strSlot34 into a pooled outline (the pool index
 // named; negative: any idle outline) and answers from it. 0, block
 // untouched, when the context is not valid, the character is not found or
-// the outline is not available (a fill runs on it).
+// the outline is not available (a fill runs on it). The field that holds
+// the pool index differs from export to export (nSlot04, nSlot0C, or the
+// number strSlot34 begins with).
+//
+// Scale and offset: each pooled outline keeps one scale and one drawing
+// offset. On_Get_Stroke_Rgn, On_Create_Stroke_wnd and On_Fill_Stroke set
+// them from their block, On_Stroke_Order sets the scale (cell height over
+// box height); On_Draw_Stroke paints with what the outline holds from the
+// last of these, and On_Get_Scale only works a scale out, setting neither.
+// A font point p lands at trunc(p * scale) + offset, in the DC or window.
+// Regions, and so the stroke windows, are made without the offset: over a
+// fill or a drawing at offset (x, y) the stroke windows sit (x, y) up and
+// to the left; to make them meet, give the stroke windows a parent window
+// placed at (x, y), or draw at offset 0.
+//
+// A character's fill and stroke order run on pool outline 0 (for them the
+// pool index is the number strSlot34 begins with, 0 for a character), and
+// the fill's area is the one On_Get_Scale last gave that outline: after an
+// On_Get_Scale on another pool index only, On_Fill_Stroke returns 0.
+//
+// The largest drawing: no export draws, fills, makes a region or a stroke
+// window, or writes a picture, that would reach 32768 pixels or more from
+// the origin on either axis (the character's box scaled, and moved by the
+// offsets): such a scale, offset or cell height is refused (0; the fill
+// tells its window with code 5) before anything is worked out.
 
 // nSlot04 (pool index) := the stroke count.
 int On_Get_Strokes(EngineContext* context);
 // 1 when stroke pSlot28 (an int, 1-based) exists. Pool index nSlot04.
 int On_Get_Stroke_Name(EngineContext* context);
 // dSlot10 := the scale that fits the character, with a margin, into the
-// RECT that pSlot28 points to; it also becomes the outline's fill area.
-// Pool index nSlot04. 0 without a RECT.
+// RECT that pSlot28 points to; the RECT's size also becomes the outline's
+// fill area (for the fill, call it with pool index 0). Pool index nSlot04.
+// 0 without a RECT. The outline's own scale and offset stay as they were.
 // Placement: drawing, regions and the fill put font point p at
 // trunc(p * scale) + offset, so at scale s and offset (x, y) the character
 // covers trunc(box.left * s) + x .. trunc(box.right * s) + x (box from
@@ -132,7 +181,8 @@ int On_Get_Scale(EngineContext* context);
 int On_Get_Rect(EngineContext* context);
 // Paints stroke nSlot2C of whatever the outline of pool index nSlot04 holds
 // (no character is loaded) in black into the CDC pSlot28, at the outline's
-// scale and offset. 1 when it painted.
+// scale and offset (those of the last On_Get_Stroke_Rgn, On_Create_Stroke_wnd,
+// On_Fill_Stroke or On_Stroke_Order on that outline). 1 when it painted.
 int On_Draw_Stroke(EngineContext* context);
 // The region of stroke nSlot2C at scale dSlot10 (without offset) attached
 // to the host's empty CRgn whose pointer pSlot28 points to; the host owns
@@ -148,15 +198,19 @@ int On_Get_Stroke_Rgn(EngineContext* context);
 // CWnd that is drawn on and gets progress message WM_USER + 2000; nSlot2C
 // the stroke colour; strSlot38 the background colour in decimal. 1 once
 // the thread runs (the fill may still refuse and tell the window so). 0,
-// nothing sent, before an On_Get_Scale has given the outline an area to
-// fill. Strokes land where On_Draw_Stroke paints them at the same scale and
-// offset. The window may be deleted during the fill: its messages are then
-// dropped.
+// nothing sent, before an On_Get_Scale on that outline (pool index 0 for a
+// character) has given it an area to fill. Strokes land where
+// On_Draw_Stroke paints them at the same scale and offset, and the outline
+// keeps that scale and offset. The messages are posted: they reach the
+// window's WindowProc when the host's GUI thread handles its events (the
+// codes are listed with COutLine::kFillMessage, outline/out_line.h). The
+// window may be deleted during the fill: its messages are then dropped.
 int On_Fill_Stroke(EngineContext* context);
 // Writes the stroke-order strip as the BMP file strSlot38: cells pSlot28
 // (an int) pixels high, background nSlot2C, strokes nSlot30. Pool index as
-// for On_Fill_Stroke. 0 when there are no strokes, the box has no height,
-// pSlot28 is not above 0, or the file cannot be written.
+// for On_Fill_Stroke; the outline keeps the strip's scale. 0 when there
+// are no strokes, the box has no height, pSlot28 is not above 0, or the
+// file cannot be written.
 int On_Stroke_Order(EngineContext* context);
 // One stroke button (CFreeButton) per stroke nSlot2C (0: 1) to nSlot30
 // (0: the last; beyond the last: the last), children of the CWnd pSlot28,
@@ -166,7 +220,12 @@ int On_Stroke_Order(EngineContext* context);
 // The buttons of an earlier call go first. 0, earlier buttons kept, when
 // nSlot30 is below nSlot2C (as unsigned numbers) or there is no parent
 // window; the engine keeps the buttons until On_Delete_Stroke_wnd,
-// On_Exit or the next call.
+// On_Exit or the next call, and the host keeps the parent until then. A
+// button sits at its region's place in the parent, without the offset
+// (see "Scale and offset" above); a click on it sends WM_COMMAND with its
+// id to the parent, and the stroke-placing game is the button's own
+// (merrobase/free_button.h). Each button keeps four pictures of its size,
+// 4 bytes a pixel: a stroke w x h pixels large holds 16 * w * h bytes.
 int On_Create_Stroke_wnd(EngineContext* context);
 // Destroys the stroke buttons. 1 once the context is valid.
 int On_Delete_Stroke_wnd(EngineContext* context);

@@ -135,6 +135,9 @@ int On_Create_Stroke_wnd(EngineContext* c) {
   const unsigned long strokes = (unsigned long)std::max(o->GetStrokes(), 0);
   if (last == 0) last = strokes;
   if (first == 0) first = 1;
+  // Windows beyond the largest drawing cannot be made (nor drawn at the
+  // offsets the outline keeps); the buttons there are stay.
+  if (!o->FitsDrawing(scale, scale, x, y)) return 0;
   // Only strokes there are get buttons, so the array never outgrows them.
   last = std::min(last, strokes);
 

@@ -26,7 +26,9 @@
 // every line and posts progress message kFillMessage to that window:
 //   wParam 0  a fill was asked for (lParam 0)
 //          5  refused: busy, strokes outside 1..S or reversed, a negative
-//             delay or scale 0 (a fill refused because another runs tells
+//             delay, scale 0, or a scale and offset at which the character
+//             does not fit the largest drawing (FitsDrawing; a fill
+//             refused because another runs tells
 //             only its own window: the running fill keeps its receiver)
 //          6  stopped: the exit flag was 1 (before the start, a stroke, or
 //             during the last stroke)
@@ -161,6 +163,18 @@ class COutLine {
 
   // ---- scale and offset ----
 
+  // The largest drawing: every point of a character an outline makes into a
+  // region, draws, fills or gives a stroke window lies less than this many
+  // pixels from the origin on each axis, as the X server's windows do (and
+  // the fill's picture is at most this many pixels a side).
+  static constexpr int kMaxSide = 32768;
+  // Whether the character's box at scales (xs, ys), as its regions are made
+  // (without offset) and as it is drawn (moved by x, y), lies within
+  // kMaxSide; false for a scale that is not a finite number at a box corner.
+  // Every member that takes a scale or an offset, or draws with the
+  // outline's own, refuses what does not fit before any arithmetic.
+  bool FitsDrawing(double xs, double ys, int x, int y) const;
+
   // Both scales := |s|.
   void On_Set_Scale(double s);
   void On_Set_Scale(double x, double y);
@@ -188,10 +202,13 @@ class COutLine {
   // Scale := `scale`, offset := (x, y), then the scaled region of stroke n
   // (without the offset) attached to **out, which must hold no region. 0
   // while busy, for a null out or *out, a CRgn that holds a region, no
-  // stroke n or an empty stroke; scale and offset then stay.
+  // stroke n, an empty stroke, or a scale and offset that do not fit the
+  // largest drawing (FitsDrawing); scale and offset then stay.
   int GetStrokeRgn(unsigned long n, int x, int y, double scale, CRgn** out);
   // The region of stroke n scaled plus offset attached to the CRgn (which
-  // must hold no region); 0 when it cannot be made.
+  // must hold no region); 0 when it cannot be made. These drawing members
+  // (and DrawOutLine(CDC*, ...)) draw nothing, 0, when the outline's scale
+  // and offset do not fit the largest drawing.
   int DrawStrokeRgn(unsigned long n, CRgn* rgn);
   // Paints stroke n scaled plus offset in a solid colour; 0 when there is
   // nothing to paint.
@@ -318,13 +335,15 @@ class COutLine {
 
   // The strip of S cells, cell i showing strokes 1..i in the stroke colour,
   // `cellHeight` high and as wide as the box at that scale, 10 pixels apart
-  // and 2 from the top, as a BMP file. Scale := cellHeight / box height.
-  // 0 without strokes, for an empty box or cell height, or when the file
-  // cannot be written.
+  // and 2 from the top, as a BMP file. Scale := cellHeight / box height
+  // (kept by the outline, for its later drawing). 0 without strokes, for an
+  // empty box or cell height, a strip or a scaled box beyond kMaxSide, or
+  // when the file cannot be written.
   int On_Stroke_Order(CString file, int cellHeight, unsigned long background, unsigned long colour);
   // Stroke 1 fitted into `rect` (On_Set_Scale(RECT)), as a BMP file of the
   // rectangle's size plus 1 whose corner is the rectangle's. 0 without
-  // strokes or when the file cannot be written.
+  // strokes, for a picture or a drawing beyond kMaxSide, or when the file
+  // cannot be written.
   int On_Stroke_Offset(CString file, RECT rect, unsigned long background, unsigned long colour);
   // The bitmap as an uncompressed BMP file: 14-byte file header, 40-byte
   // info header, no colour table, the rows GetDIBits gives. 0 when the
@@ -408,6 +427,8 @@ class COutLine {
   // A winding region of the region points (plus offset) attached to rgn.
   bool MakeRgn(CRgn* rgn, bool withOffset) const;
   POINT WithOffset(const POINT& scaled) const;
+  // FitsDrawing at the outline's own scale and offset.
+  bool DrawingFits() const;
   // Moves to the outline's points, scaled, and draws to the others with
   // the DC's pen (from each stroke's start point on).
   void TraceOutline(HDC dc, bool withOffset);

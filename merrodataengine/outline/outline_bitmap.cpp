@@ -1,6 +1,7 @@
 // The memory bitmap a fill draws into and copies to the host window, the
 // stroke order pictures and BMP files.
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <new>
 #include <string>
@@ -122,8 +123,15 @@ void COutLine::On_CopyToDC(CDC* dc) {
 void COutLine::ResetMemDC(unsigned long background, int grid, int invalidate) {
   if (invalidate == 1)
     if (CWnd* parent = CWnd::FromHandle(m_hParent)) parent->InvalidateRect(&m_rcFrame, TRUE);
-  const POINT corner = Scaled(POINT{m_rcBox.left, m_rcBox.top}), far = Scaled(POINT{m_rcBox.right, m_rcBox.bottom});
-  const POINT origin = WithOffset(corner), end = WithOffset(far);
+  // A character beyond the largest drawing is drawn nowhere: its box is
+  // taken as empty.
+  POINT corner{0, 0}, far{0, 0}, origin{0, 0}, end{0, 0};
+  if (DrawingFits()) {
+    corner = Scaled(POINT{m_rcBox.left, m_rcBox.top});
+    far = Scaled(POINT{m_rcBox.right, m_rcBox.bottom});
+    origin = WithOffset(corner);
+    end = WithOffset(far);
+  }
   m_nBoxX = origin.x;
   m_nBoxY = origin.y;
   m_nBoxW = far.x - corner.x;
@@ -133,7 +141,6 @@ void COutLine::ResetMemDC(unsigned long background, int grid, int invalidate) {
   // far as it does (its outline touches the box's far edges too), held to
   // what a bitmap can be.
   const RECT& t = m_rcTarget;
-  constexpr LONG kMaxSide = 1 << 15;
   const LONG w = std::clamp<LONG>(std::max<LONG>(t.right - t.left, end.x + 1), 1, kMaxSide);
   const LONG h = std::clamp<LONG>(std::max<LONG>(t.bottom - t.top, end.y + 1), 1, kMaxSide);
   m_rcFrame = RECT{t.left, t.top, t.left + w, t.top + h};
@@ -166,51 +173,49 @@ int COutLine::On_Stroke_Order(CString file, int cellHeight, unsigned long backgr
   const int strokes = m_nStrokes;
   const LONG boxWidth = m_rcBox.right - m_rcBox.left, boxHeight = m_rcBox.bottom - m_rcBox.top;
   if (strokes < 1 || boxHeight <= 0 || cellHeight <= 0) return 0;
+  const double s = double(cellHeight) / boxHeight;
+  // The strip and the character at its scale within the largest drawing.
+  const double w = std::trunc(boxWidth * s);
+  if ((w + 10) * strokes > kMaxSide || cellHeight + 4.0 > kMaxSide || !FitsDrawing(s, s, 0, 0)) return 0;
   int idle = 0;
   if (!m_nDoing.compare_exchange_strong(idle, 1)) return 0;  // a fill reads scale and offset
-  const double s = double(cellHeight) / boxHeight;
   m_dXScale = m_dYScale = s;
-  const int w = int(std::min(boxWidth * s, double(INT32_MAX / 2)));
-  const int64_t stripWidth = int64_t(w + 10) * strokes;
-  int result = 0;
-  if (stripWidth <= INT32_MAX && cellHeight < INT32_MAX - 4) {
-    Canvas strip(int(stripWidth), cellHeight + 4, background);
-    Canvas cell(w, cellHeight, background);
-    // The cells show the box from its corner, whatever offset the outline has.
-    const POINT offset = GetOffset(), corner = Scaled(POINT{m_rcBox.left, m_rcBox.top});
-    On_Set_Offset(-corner.x, -corner.y);
-    for (int i = 1; strip.ok && cell.ok && i <= strokes; ++i) {
-      cell.dc.FillSolidRect(RECT{0, 0, w, cellHeight}, background);
-      PaintStrokes(&cell.dc, (unsigned long)i, colour);
-      strip.dc.BitBlt((i - 1) * (w + 10), 2, w, cellHeight, &cell.dc, 0, 0, SRCCOPY);
-    }
-    On_Set_Offset(offset.x, offset.y);
-    result = strip.ok && cell.ok ? On_Save_bmp(file, &strip.dc, &strip.bitmap) : 0;
+  const int cellWidth = int(w);
+  Canvas strip((cellWidth + 10) * strokes, cellHeight + 4, background);
+  Canvas cell(cellWidth, cellHeight, background);
+  // The cells show the box from its corner, whatever offset the outline has.
+  const POINT offset = GetOffset(), corner = Scaled(POINT{m_rcBox.left, m_rcBox.top});
+  On_Set_Offset(-corner.x, -corner.y);
+  for (int i = 1; strip.ok && cell.ok && i <= strokes; ++i) {
+    cell.dc.FillSolidRect(RECT{0, 0, cellWidth, cellHeight}, background);
+    PaintStrokes(&cell.dc, (unsigned long)i, colour);
+    strip.dc.BitBlt((i - 1) * (cellWidth + 10), 2, cellWidth, cellHeight, &cell.dc, 0, 0, SRCCOPY);
   }
+  On_Set_Offset(offset.x, offset.y);
+  const int result = strip.ok && cell.ok ? On_Save_bmp(file, &strip.dc, &strip.bitmap) : 0;
   m_nDoing = 0;
   return result;
 }
 
 int COutLine::On_Stroke_Offset(CString file, RECT rect, unsigned long background, unsigned long colour) {
   if (m_nStrokes < 1) return 0;
+  const int64_t w = int64_t(rect.right) - rect.left + 1, h = int64_t(rect.bottom) - rect.top + 1;
+  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return 0;
   int idle = 0;
   if (!m_nDoing.compare_exchange_strong(idle, 1)) return 0;
-  const int64_t w = int64_t(rect.right) - rect.left + 1, h = int64_t(rect.bottom) - rect.top + 1;
+  // The box fitted into the rectangle, the rectangle's corner at the
+  // bitmap's: the offset does not pile up from call to call.
+  const POINT offset = GetOffset();
+  On_Set_Offset(0, 0);
+  On_Set_Scale(rect);
+  On_Set_Offset(m_nOffsetX - rect.left, m_nOffsetY - rect.top);
   int result = 0;
-  if (w > 0 && h > 0 && w <= INT32_MAX && h <= INT32_MAX) {
-    // The box fitted into the rectangle, the rectangle's corner at the
-    // bitmap's: the offset does not pile up from call to call.
-    const POINT offset = GetOffset();
-    On_Set_Offset(0, 0);
-    On_Set_Scale(rect);
-    On_Set_Offset(m_nOffsetX - rect.left, m_nOffsetY - rect.top);
-    Canvas picture(int(w), int(h), background);
-    if (picture.ok) {
-      PaintStrokes(&picture.dc, 1, colour);
-      result = On_Save_bmp(file, &picture.dc, &picture.bitmap);
-    }
-    On_Set_Offset(offset.x, offset.y);
+  Canvas picture(int(w), int(h), background);
+  if (picture.ok && DrawingFits()) {
+    PaintStrokes(&picture.dc, 1, colour);
+    result = On_Save_bmp(file, &picture.dc, &picture.bitmap);
   }
+  On_Set_Offset(offset.x, offset.y);
   m_nDoing = 0;
   return result;
 }

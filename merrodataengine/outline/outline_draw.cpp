@@ -46,7 +46,7 @@ void COutLine::TraceOutline(HDC dc, bool withOffset) {
 }
 
 int COutLine::DrawOutLine(CDC* dc, unsigned long colour) {
-  if (!dc || !dc->m_hDC) return 0;
+  if (!dc || !dc->m_hDC || !DrawingFits()) return 0;
   CPen pen(PS_SOLID, 0, colour);
   CPen* old = dc->SelectObject(&pen);
   TraceOutline(dc->m_hDC, true);

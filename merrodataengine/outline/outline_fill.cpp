@@ -143,7 +143,7 @@ int COutLine::Fill(HWND wnd, CDC* dc, int outline, unsigned long first, unsigned
   Post(kAsked);
   const unsigned long strokes = (unsigned long)m_nStrokes;
   if (first < 1 || last < 1 || first > strokes || last > strokes || fillDelay < 0 || strokeDelay < 0 ||
-      first > last || scale == 0) {
+      first > last || scale == 0 || !FitsDrawing(scale, scale, x, y)) {
     Post(kRefused);
     return end(0);
   }

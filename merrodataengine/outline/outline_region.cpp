@@ -54,6 +54,20 @@ double COutLine::On_Get_Scale(RECT r) {
 
 void COutLine::On_Set_Pen(CPen* pen) { m_pPen = pen; }
 
+bool COutLine::FitsDrawing(double xs, double ys, int x, int y) const {
+  // In doubles, so that nothing here can overflow; a NaN fails every test.
+  auto fits = [](LONG low, LONG high, double scale, int offset) {
+    for (LONG c : {low, high}) {
+      const double scaled = std::trunc(c * scale);
+      if (!(std::fabs(scaled) < kMaxSide && std::fabs(scaled + offset) < kMaxSide)) return false;
+    }
+    return true;
+  };
+  return fits(m_rcBox.left, m_rcBox.right, xs, x) && fits(m_rcBox.top, m_rcBox.bottom, ys, y);
+}
+
+bool COutLine::DrawingFits() const { return FitsDrawing(m_dXScale, m_dYScale, m_nOffsetX, m_nOffsetY); }
+
 POINT COutLine::WithOffset(const POINT& scaled) const {
   return POINT{Saturate(int64_t(scaled.x) + m_nOffsetX), Saturate(int64_t(scaled.y) + m_nOffsetY)};
 }
@@ -110,7 +124,7 @@ bool COutLine::MakeRgn(CRgn* rgn, bool withOffset) const {
 
 int COutLine::GetStrokeRgn(unsigned long n, int x, int y, double scale, CRgn** out) {
   size_t s, e;
-  if (!out || !*out || (*out)->GetSafeHandle() || !StrokeSpan(n, s, e)) return 0;
+  if (!out || !*out || (*out)->GetSafeHandle() || !StrokeSpan(n, s, e) || !FitsDrawing(scale, scale, x, y)) return 0;
   int idle = 0;
   if (!m_nDoing.compare_exchange_strong(idle, 1)) return 0;
   m_dXScale = m_dYScale = scale;
@@ -123,12 +137,13 @@ int COutLine::GetStrokeRgn(unsigned long n, int x, int y, double scale, CRgn** o
 }
 
 int COutLine::DrawStrokeRgn(unsigned long n, CRgn* rgn) {
+  if (!DrawingFits()) return 0;
   GetStrokeRgnData(n);
   return MakeRgn(rgn, true) ? 1 : 0;
 }
 
 int COutLine::DrawStrokeRgn(CDC* dc, unsigned long n, unsigned long colour) {
-  if (!dc || !dc->m_hDC) return 0;
+  if (!dc || !dc->m_hDC || !DrawingFits()) return 0;
   GetStrokeRgnData(n);
   CRgn rgn;
   if (!MakeRgn(&rgn, true)) return 0;
@@ -142,7 +157,7 @@ int COutLine::DrawStrokeRgn(CDC* dc, unsigned long n, unsigned long colour) {
 int COutLine::DrawStrokeRgn(CDC* dc, unsigned long n, unsigned long a, unsigned long b, unsigned long c,
                             unsigned long d) {
   CRgn rgn;
-  if (!dc || !dc->m_hDC || !GetStrokeRgnData(n, a, b, c, d) || !MakeRgn(&rgn, false)) return 0;
+  if (!dc || !dc->m_hDC || !DrawingFits() || !GetStrokeRgnData(n, a, b, c, d) || !MakeRgn(&rgn, false)) return 0;
   dc->PaintRgn(&rgn);
   return 1;
 }

@@ -170,6 +170,42 @@ TEST_F(SqlDirect, ConnectIsRefusedWhileOpenAndCloseKeepsNoConnectionBehind) {
   EXPECT_EQ(db.Connect(0, dsn_.c_str(), "", ""), SQL_SUCCESS);
 }
 
+// Connect runs only after Init (again after every DisConn), and once an
+// attempt has failed a retry is refused until Close or DisConn: refused
+// attempts reach no ODBC call. A refusal while open gives 0, as a
+// connection does; the statement handle tells them apart.
+TEST_F(SqlDirect, ConnectNeedsInitAndRefusesARetryUntilClose) {
+  const auto connects = [&] { return Calls("SQLConnect").size(); };
+  CSQLDirect fresh;
+  size_t before = connects();
+  EXPECT_EQ(fresh.Connect(0, dsn_.c_str(), "", ""), SQL_ERROR) << "never Init'ed";
+  EXPECT_EQ(fresh.m_nOpen, 0);
+  EXPECT_EQ(connects(), before);
+
+  CSQLDirect db;
+  db.Init();
+  EXPECT_LT(db.Connect(0, "missing", "", ""), 0);
+  before = connects();
+  EXPECT_EQ(db.Connect(0, dsn_.c_str(), "", ""), 0) << "refused: an attempt was made";
+  EXPECT_EQ(connects(), before);
+  EXPECT_EQ(db.m_hStmt, nullptr) << "nothing is connected";
+  EXPECT_EQ(db.ExecuteSQL("select 1"), 0);
+  db.Close();
+  ASSERT_EQ(db.Connect(0, dsn_.c_str(), "", ""), SQL_SUCCESS);
+  EXPECT_NE(db.m_hStmt, nullptr);
+  EXPECT_EQ(db.ExecuteSQL("select 1"), 1);
+
+  db.DisConn();
+  before = connects();
+  EXPECT_EQ(db.Connect(0, dsn_.c_str(), "", ""), SQL_ERROR) << "DisConn without a new Init";
+  EXPECT_EQ(db.m_nOpen, 0);
+  EXPECT_EQ(connects(), before);
+  EXPECT_EQ(db.m_hStmt, nullptr);
+  db.Init();
+  ASSERT_EQ(db.Connect(0, dsn_.c_str(), "", ""), SQL_SUCCESS);
+  EXPECT_EQ(db.ExecuteSQL("select 1"), 1);
+}
+
 TEST_F(SqlDirect, TablesAndTheirColumns) {
   CSQLDirect none;
   EXPECT_EQ(none.ListAllTable(nullptr), 0);  // no connection

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <mutex>
 #include <sstream>
@@ -158,6 +159,7 @@ TEST_F(FillTest, ProgressMessages) {
       {"one stroke", 3, 3, 0.5, "0 4(3) 1 8(3) 3(3) 2"},
       {"beyond the strokes", 5, 6, 0.5, "0 5"},
       {"scale 0", 1, 3, 0, "0 5"},
+      {"a scale past the largest drawing", 1, 3, 1e300, "0 5"},
       {"first after the default last", 5, 0, 0.5, ""},
       {"reversed", 3, 2, 0.5, ""},
   };
@@ -187,6 +189,11 @@ TEST_F(FillTest, ProgressMessages) {
   EXPECT_EQ(host.Codes(), "");
   // Negative delays are refused when given to the fill itself.
   EXPECT_EQ(outline.On_Fill_Stroke(&host, 0, 1, 3, 0, 0, 0, 0, 1.0, -1, 0), 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(host.Codes(), "0 5");
+  // So is an offset that takes the character past the largest drawing.
+  host.messages.clear();
+  EXPECT_EQ(outline.On_Fill_Stroke(&host, 0, 1, 3, 0, 0, INT_MAX, 0, 1.0, 0, 0), 0);
   QCoreApplication::processEvents();
   EXPECT_EQ(host.Codes(), "0 5");
 }

@@ -376,6 +376,40 @@ TEST_F(StrokeTest, RegionAndDrawing) {
   Refuses("On_Draw_Stroke", "no DC");
 }
 
+// The exports that take a scale, an offset or a picture size refuse one at
+// which the character would reach beyond the largest drawing (32767 pixels
+// from the origin), and leave the block as it was.
+TEST_F(StrokeTest, SizesPastTheLargestDrawing) {
+  p.strSlot34 = data.Char(kRect);  // box {10, 20, 200, 40}
+  CRgn rgn;
+  CRgn* out = &rgn;
+  p.pSlot28 = reinterpret_cast<intptr_t>(&out);
+  p.nSlot2C = 1;
+  struct Case {
+    double scale;
+    int x, y;
+  } cases[] = {{1e300, 0, 0}, {164.0, 0, 0}, {1.0, INT_MAX, 0}, {1.0, 0, 32728}, {1.0, 0, INT_MIN}};
+  for (const Case& c : cases) {
+    p.dSlot10 = c.scale;
+    p.nSlot04 = c.x;
+    p.nSlot08 = c.y;
+    Refuses("On_Get_Stroke_Rgn", "scale " + std::to_string(c.scale) + " at " + std::to_string(c.x) + "," +
+                                     std::to_string(c.y));
+    EXPECT_EQ(rgn.GetSafeHandle(), nullptr);
+  }
+  p.dSlot10 = 163.0;
+  p.nSlot04 = p.nSlot08 = 0;
+  EXPECT_EQ(Run("On_Get_Stroke_Rgn"), 1) << "the largest that fits";
+
+  // A strip 3 cells of 20010 pixels wide.
+  p.strSlot34 = data.Char(kBars);  // box 100 x 200
+  p.strSlot38 = "wide.bmp";
+  p.pSlot28 = 40000;
+  Refuses("On_Stroke_Order", "too wide a strip");
+  p.pSlot28 = 1 << 30;
+  Refuses("On_Stroke_Order", "too high a strip");
+}
+
 TEST_F(StrokeTest, StrokeOrderFile) {
   const COLORREF background = RGB(250, 240, 230), ink = RGB(0, 0, 255);
   p.strSlot34 = data.Char(kBars);

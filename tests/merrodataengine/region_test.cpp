@@ -2,7 +2,9 @@
 // on a memory bitmap, checked against the geometry of the fixtures.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <limits>
 
 #include "engine_data.h"
 #include "merrodataengine/outline/out_line.h"
@@ -123,6 +125,66 @@ TEST_F(RegionTest, StrokeRegion) {
   EXPECT_EQ(outline.GetOffset(), (POINT{30, 40}));
   EXPECT_EQ(outline.GetXScale(), 1.0);
   EXPECT_EQ(fresh.GetSafeHandle(), nullptr);
+}
+
+// Every member that takes a scale or an offset, or draws with the outline's
+// own, refuses a character that would reach beyond the largest drawing (the
+// box's scaled corners, and those moved by the offset, within 32767 pixels
+// of the origin), before any arithmetic: refused regions leave scale and
+// offset as they were, refused drawings paint nothing, and the fill's
+// picture keeps to its target rectangle.
+TEST_F(RegionTest, DrawingsPastTheLargestSideAreRefused) {
+  data.Load(outline, kRect);  // box {10, 20, 200, 40}
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    double scale;
+    int x, y;
+    bool fits;
+  } cases[] = {
+      {"far corner on the last pixel", 1.0, 32567, 0, true},
+      {"one pixel further", 1.0, 32568, 0, false},
+      {"near corner on the first pixel", 1.0, -32777, -32787, true},
+      {"one pixel before it", 1.0, -32778, 0, false},
+      {"a large scale that fits", 163.0, 0, 0, true},
+      {"a scale just past it", 164.0, 0, 0, false},
+      {"mirrored", -2.0, 0, 0, true},
+      {"scale 1e300", 1e300, 0, 0, false},
+      {"scale -1e300", -1e300, 0, 0, false},
+      {"an infinite scale", inf, 0, 0, false},
+      {"a scale that is not a number", std::nan(""), 0, 0, false},
+      {"the largest offset", 1.0, INT_MAX, 0, false},
+      {"the smallest offset", 1.0, 0, INT_MIN, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    outline.On_Set_Scale(1.0);
+    outline.On_Set_Offset(5, 6);
+    CRgn rgn;
+    CRgn* out = &rgn;
+    EXPECT_EQ(outline.GetStrokeRgn(1, c.x, c.y, c.scale, &out), c.fits ? 1 : 0);
+    if (!c.fits) {
+      EXPECT_EQ(outline.GetXScale(), 1.0);
+      EXPECT_EQ(outline.GetOffset(), (POINT{5, 6}));
+      EXPECT_EQ(rgn.GetSafeHandle(), nullptr);
+    }
+    EXPECT_EQ(outline.On_Get_Doing(), 0);
+
+    // The same scale and offset set on the outline, for its drawing.
+    outline.On_Set_Scale(c.scale);
+    outline.On_Set_Offset(c.x, c.y);
+    CRgn drawn;
+    EXPECT_EQ(outline.DrawStrokeRgn(1, &drawn), c.fits ? 1 : 0);
+    MemoryDC m(20, 20);
+    m.dc.FillSolidRect(RECT{0, 0, 20, 20}, RGB(255, 255, 255));
+    if (c.fits) continue;
+    EXPECT_EQ(outline.DrawStrokeRgn(&m.dc, 1, RGB(0, 0, 0)), 0);
+    EXPECT_EQ(outline.DrawOutLine(&m.dc, RGB(0, 0, 0)), 0);
+    EXPECT_TRUE(m.NotWhite().empty());
+    outline.On_Get_Scale(RECT{0, 0, 100, 50});
+    outline.ResetMemDC(RGB(255, 255, 255), 1, 0);
+    EXPECT_EQ(outline.GetFrame(), (RECT{0, 0, 100, 50}));
+  }
 }
 
 TEST_F(RegionTest, RegionBoxOfEachStroke) {

@@ -7,6 +7,8 @@
 
 #include <QToolTip>
 #include <algorithm>
+#include <climits>
+#include <limits>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -339,6 +341,29 @@ TEST_F(StrokeWindowTest, ScaleAndOffsets) {
   EXPECT_EQ(n.Of(RGB(0, 0, 0)), engine_test::RectPixels(0, 90, 100, 110));
 }
 
+// A scale at which the stroke windows would reach beyond the largest window
+// (32767 pixels from the parent's corner), or at which the outline would
+// draw there with the offsets, is refused before anything is made, and the
+// buttons there are stay.
+TEST_F(StrokeWindowTest, ScalesPastTheLargestWindow) {
+  ASSERT_EQ(Create(engine_test::kBars, 0, 0), 1);  // box 100 x 200
+  const std::vector<Button> before = Buttons();
+  ASSERT_EQ(before.size(), 3u);
+  struct Case {
+    double scale;
+    int x, y;
+  } cases[] = {{1e6, 0, 0}, {1e300, 0, 0}, {std::numeric_limits<double>::infinity(), 0, 0},
+               {1.0, 0, 32568}, {1.0, INT_MAX, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    p.dSlot10 = c.scale;
+    p.nSlot04 = c.x;
+    p.nSlot08 = c.y;
+    EXPECT_EQ(Create(engine_test::kBars, 0, 0), 0);
+    EXPECT_EQ(Buttons(), before);
+  }
+}
+
 // The buttons go with On_Delete_Stroke_wnd, On_Exit and a new start; a
 // call without a parent window makes none and keeps those there are.
 TEST_F(StrokeWindowTest, TheButtonsEnd) {
@@ -404,6 +429,15 @@ TEST_F(StrokeWindowTest, FillThroughTheExport) {
   EXPECT_EQ(dc->GetPixel(25, 95), RGB(255, 0, 0));
   EXPECT_EQ(dc->GetPixel(75, 30), RGB(255, 255, 255));
   parent.ReleaseDC(dc);
+
+  // A scale past the largest drawing is refused by the fill, which tells
+  // the window so.
+  parent.got.clear();
+  p.dSlot10 = 1e300;
+  ASSERT_EQ(Run("On_Fill_Stroke"), 1);
+  ASSERT_TRUE(WaitFor([&] { return parent.LastCode() == 5; }));
+  EXPECT_EQ(parent.Codes(), "0 5");
+  p.dSlot10 = 0.5;
 
   // A long pause after every line keeps the first outline busy.
   parent.got.clear();
