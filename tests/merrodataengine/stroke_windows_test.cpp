@@ -290,7 +290,8 @@ TEST_F(StrokeWindowTest, TapsStrokeByStrokeWithoutAPauseReachEveryStroke) {
     std::vector<std::pair<int, int>> points;
     for (size_t i = 0; i < strokes.size(); ++i) points.push_back(PointOfItsOwn(strokes, i));
     ASSERT_TRUE(WaitFor([&] {
-      return std::all_of(points.begin(), points.end(), [&](auto at) { return parent.Shown(at.first, at.second) != test::kHostColour; });
+      return std::all_of(points.begin(), points.end(),
+                         [&](auto at) { return parent.Shown(at.first, at.second) != test::kHostColour; });
     })) << "the buttons are up";
     for (auto at : points) ASSERT_TRUE(test::Tap(parent.Screen(at.first, at.second)));
     for (size_t i = 0; i < strokes.size(); ++i) EXPECT_EQ(parent.Clicks(UINT(3029 + i)), 1u) << "stroke " << i + 1;

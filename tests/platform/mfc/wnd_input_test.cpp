@@ -274,7 +274,8 @@ TEST_F(WndInput, APressThatComesWithTheMoveEndingTheCaptureIsTheWindowsUnderTheP
     const char* name;
     Recorder<>* target;
     POINT at;  // client point of the target
-  } cases[] = {{"a sibling", &other, {5, 6}}, {"the parent", &parent, {80, 100}}, {"another top-level", &elsewhere, {7, 8}}};
+  } cases[] = {
+      {"a sibling", &other, {5, 6}}, {"the parent", &parent, {80, 100}}, {"another top-level", &elsewhere, {7, 8}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(Xdo(At(tracking, 10, 10)));
