@@ -1,5 +1,6 @@
 // Shared by the stroke button tests: a host window, stroke regions, a button
-// whose inner state the tests may look at, and drags with real input.
+// whose inner state the tests may look at, and drags and taps with real input
+// (paced as a mouse moves, or as a pen sends them).
 #pragma once
 #include <gtest/gtest.h>
 
