@@ -1,9 +1,8 @@
 // The stroke button on a real X server: its shape (painting and clicks),
 // the pictures of its states with their 3-D frame and caption, the mouse
 // tracking that picks the picture, taps as pens and touch boards send them,
-// the context menu with its colour
-// commands (the colour chooser answered through the test variables), and
-// the tooltip.
+// the context menu with its colour commands (the colour chooser answered
+// through the test variables), and the tooltip.
 #include <gtest/gtest.h>
 
 #include <QApplication>
