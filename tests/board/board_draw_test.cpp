@@ -158,6 +158,28 @@ TEST_F(Draw, ARubberBandLeavesOnlyTheLastFrame) {
   EXPECT_TRUE(PageShown(QRect(290, 290, 320, 220)));
 }
 
+// Strokes as a pen draws them, the press coming with the move onto the page
+// and the release with the last move: each starts at the press and ends at
+// the release, and a tap on a tool right after one reaches the tool.
+TEST_F(Draw, APensStrokesStartAtThePressAndEndAtTheRelease) {
+  ASSERT_TRUE(Drag({{100, 100}, {160, 104}, {230, 112}, {300, 120}}, false));
+  EXPECT_EQ(StartX, 100);
+  EXPECT_EQ(StartY, 100);
+  EXPECT_EQ(StrokeRight, 300);
+  EXPECT_EQ(StrokeBottom, 120);
+  EXPECT_EQ(PagePixel(1, 100, 100), PenSwatch());
+  EXPECT_EQ(PagePixel(1, 298, 120), PenSwatch());
+
+  ASSERT_TRUE(Click(Form3->SpeedButton15, [] { return DrawMode == kRectangle; }));
+  ASSERT_TRUE(Drag({{300, 300}, {500, 450}, {600, 500}, {400, 350}}, false));
+  EXPECT_EQ(PagePixel(1, 350, 300), PenSwatch());
+  EXPECT_EQ(PagePixel(1, 399, 320), PenSwatch());
+  EXPECT_EQ(PagePixel(1, 350, 349), PenSwatch());
+  for (QPoint p : {QPoint(499, 400), QPoint(550, 499), QPoint(450, 449), QPoint(599, 480)})
+    EXPECT_EQ(PagePixel(1, p.x(), p.y()), Background()) << p.x() << "," << p.y();
+  EXPECT_TRUE(PageShown(QRect(290, 290, 320, 220)));
+}
+
 TEST_F(Draw, ThePenWidthStepsAndTheEraserIsTenTimesWiderButFifteenAtOne) {
   ASSERT_TRUE(Click(Form3->SpeedButton10, [] { return DrawMode == kEraser; }));
   EXPECT_EQ(Form3->Canvas->Pen->Width(), 20);

@@ -67,8 +67,10 @@ inline int Releases() {
 
 // A press, moves through the points and a release with the left button, each
 // step given time to arrive on its own (a pointer moved faster has its moves
-// merged); it returns once the board has handled the release.
-inline bool Drag(const std::vector<QPoint>& points) {
+// merged), or, not `paced`, as a pen gives them: no pause anywhere, the press
+// coming with the move to the first point. It returns once the board has
+// handled the release.
+inline bool Drag(const std::vector<QPoint>& points, bool paced = true) {
   static int releases = 0;
   static bool counting = [] {
     auto handled = Form3->OnMouseUp;
@@ -83,7 +85,7 @@ inline bool Drag(const std::vector<QPoint>& points) {
   std::string cmd;
   bool first = true;
   for (QPoint p : points) {
-    if (!first) cmd += " sleep 0.03";
+    if (!first && paced) cmd += " sleep 0.03";
     cmd += At(p.x(), p.y());
     if (first) cmd += " mousedown 1";
     first = false;

@@ -74,6 +74,28 @@ TEST_F(GameTest, ADropOnTheCorrectPlaceSnapsAndEndsTheGame) {
       << "out of the game: an ordinary button again";
 }
 
+// Drags as a pen gives them, the press arriving with the move onto the
+// button, right after a tap on another stroke button (which holds the
+// capture while the pointer is over it): each drag is the game's move.
+TEST_F(GameTest, APensDragsRightAfterATapElsewhereAreMoves) {
+  Probe other;
+  HRGN region = test::RectRegion(0, 0, 30, 30);
+  ASSERT_TRUE(other.Create("", WS_CHILD | WS_VISIBLE, CPoint(500, 300), region, &host, 3030));
+  ::DeleteObject(region);
+  b.SetGame();
+  const POINT grip = b.Screen(15, 15);
+  ASSERT_TRUE(test::Tap(other.Screen(15, 15)));
+  ASSERT_TRUE(WaitFor([&] { return CWnd::GetCapture() == &other; }));
+  ASSERT_TRUE(test::PenDrag(grip, test::OnScreen(host, 165, 315)));  // a miss: back to the start
+  EXPECT_TRUE(At(kStart));
+  EXPECT_EQ(b.moves, (std::vector<CRect>{CRect(150, 300, 180, 330), kStart}));
+  ASSERT_TRUE(test::Tap(other.Screen(15, 15)));
+  ASSERT_TRUE(test::PenDrag(grip, test::OnScreen(host, 325, 220)));
+  EXPECT_TRUE(At(kCorrect));
+  EXPECT_EQ(b.GetGameState(), 0);
+  EXPECT_EQ(host.Clicks(3030), 2u);
+}
+
 TEST_F(GameTest, AWrongDropGoesBackAfterAPause) {
   b.SetGame();
   ASSERT_TRUE(DropAt(150, 300));

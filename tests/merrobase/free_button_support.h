@@ -1,5 +1,6 @@
 // Shared by the stroke button tests: a host window, stroke regions, a button
-// whose inner state the tests may look at, and drags with real input.
+// whose inner state the tests may look at, and drags and taps with real input
+// (paced as a mouse moves, or as a pen sends them).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -106,6 +107,25 @@ inline bool Drag(const Probe& b, POINT from, int dx, int dy) {
   const int before = Releases();
   return Xdo(At(s.x, s.y) + " mousedown 1 sleep 0.1 " + At(s.x + dx / 2, s.y + dy / 2) + " sleep 0.1 " +
              At(s.x + dx, s.y + dy) + " sleep 0.1 mouseup 1") &&
+         WaitFor([&] { return Releases() > before; });
+}
+
+// A tap as a pen or a touch board gives it: the press (and the release)
+// arrive together with the move that brings the pointer to the screen point,
+// one xdotool command with no pause between them. It returns once the
+// program has handled the release.
+inline bool Tap(POINT at) {
+  const int before = Releases();
+  return Xdo(At(at.x, at.y) + " click 1") && WaitFor([&] { return Releases() > before; });
+}
+
+// A drag as a pen gives it, between screen points: the press comes with the
+// move to `from`, the release with the last move, no pause anywhere. It
+// returns once the program has handled the release.
+inline bool PenDrag(POINT from, POINT to) {
+  const int before = Releases();
+  return Xdo(At(from.x, from.y) + " mousedown 1 " + At((from.x + to.x) / 2, (from.y + to.y) / 2) + " " +
+             At(to.x, to.y) + " mouseup 1") &&
          WaitFor([&] { return Releases() > before; });
 }
 

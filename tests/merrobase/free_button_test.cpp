@@ -1,8 +1,8 @@
 // The stroke button on a real X server: its shape (painting and clicks),
 // the pictures of its states with their 3-D frame and caption, the mouse
-// tracking that picks the picture, the context menu with its colour
-// commands (the colour chooser answered through the test variables), and
-// the tooltip.
+// tracking that picks the picture, taps as pens and touch boards send them,
+// the context menu with its colour commands (the colour chooser answered
+// through the test variables), and the tooltip.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -90,8 +90,8 @@ class FreeButtonTest : public ::testing::Test {
   void TearDown() override { Xdo("mousemove 900 700"); }
 
   // A button on the host made from `region`, painted and shown.
-  bool Make(Probe& b, HRGN region, CPoint at, const char* caption = "", UINT border = 1) {
-    const BOOL made = b.Create(caption, WS_CHILD | WS_VISIBLE, at, region, &host, 3029, border, kNormal, kSelected,
+  bool Make(Probe& b, HRGN region, CPoint at, const char* caption = "", UINT border = 1, UINT id = 3029) {
+    const BOOL made = b.Create(caption, WS_CHILD | WS_VISIBLE, at, region, &host, id, border, kNormal, kSelected,
                                kHover, kDisabled);
     ::DeleteObject(region);  // the button keeps its own copy
     return made && WaitFor([&] { return b.Picture(0) != nullptr; });
@@ -245,6 +245,47 @@ TEST_F(FreeButtonTest, ThePointerPicksThePictureShown) {
   EXPECT_EQ(b.m_bHover, 0);
   b.EnableWindow(FALSE);
   EXPECT_TRUE(WaitFor([&] { return Shown(b, 20, 15) == kDisabled; }));
+}
+
+// Taps as a pen or a touch board gives them, each press arriving with the
+// move that brings the pointer there: every tap reaches what lies under the
+// pointer, though the stroke button tapped before holds the capture while
+// the pointer is over it.
+TEST_F(FreeButtonTest, TapsThatArriveWithTheirMoveReachWhatIsUnderThePointer) {
+  Probe first, second;
+  ASSERT_TRUE(Make(first, test::RectRegion(0, 0, 40, 30), CPoint(40, 100), "", 1, 3029));
+  ASSERT_TRUE(Make(second, test::RectRegion(0, 0, 40, 30), CPoint(140, 100), "", 1, 3030));
+  CButton plain;
+  ASSERT_TRUE(plain.Create("OK", WS_CHILD | WS_VISIBLE, RECT{240, 100, 280, 130}, &host, 3031));
+  const POINT onFirst = first.Screen(20, 15), onSecond = second.Screen(20, 15), onPlain = test::OnScreen(plain, 20, 15),
+              between = test::OnScreen(host, 110, 200);
+  struct Case {
+    const char* name;
+    POINT a, b;  // tapped in turn, five times each
+    UINT idA, idB;
+  } cases[] = {
+      {"two stroke buttons", onFirst, onSecond, 3029, 3030},
+      {"a stroke button and a plain one", onFirst, onPlain, 3029, 3031},
+      {"a plain button and a stroke button", onPlain, onSecond, 3031, 3030},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.got.clear();
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(test::Tap(i % 2 ? c.b : c.a));
+    EXPECT_EQ(host.Clicks(c.idA), 5u);
+    EXPECT_EQ(host.Clicks(c.idB), 5u);
+  }
+
+  // A tap on the host right after one on a stroke button is the host's.
+  host.got.clear();
+  ASSERT_TRUE(test::Tap(onFirst));
+  ASSERT_TRUE(test::Tap(between));
+  EXPECT_EQ(host.Count(WM_LBUTTONDOWN), 1u);
+  EXPECT_EQ(host.Count(WM_LBUTTONUP), 1u);
+  ASSERT_NE(host.Last(WM_LBUTTONDOWN), nullptr);
+  EXPECT_EQ(CPoint(host.Last(WM_LBUTTONDOWN)->lParam), CPoint(110, 200));
+  EXPECT_EQ(host.Clicks(3029), 1u);
+  EXPECT_TRUE(WaitFor([&] { return Shown(first, 20, 15) == kNormal; })) << "the first one no longer hovered";
 }
 
 TEST_F(FreeButtonTest, ADoubleClickIsSeenAsAPress) {

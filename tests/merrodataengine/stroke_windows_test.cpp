@@ -128,6 +128,20 @@ class StrokeWindowTest : public ::testing::Test {
     ASSERT_TRUE(Xdo(parent.At(390, 290)));
     ASSERT_TRUE(WaitFor([] { return CWnd::GetCapture() == nullptr; }));
   }
+  // The pixels On_Draw_Stroke paints for strokes 1..n of the character the
+  // first outline holds.
+  std::vector<PixelSet> DrawnStrokes(size_t n) {
+    std::vector<PixelSet> strokes;
+    for (size_t i = 0; i < n; ++i) {
+      engine_test::MemoryDC m(400, 300);
+      p.pSlot28 = reinterpret_cast<intptr_t>(&m.dc);
+      p.nSlot2C = int(i + 1);
+      EXPECT_EQ(Run("On_Draw_Stroke"), 1);
+      strokes.push_back(m.Of(RGB(0, 0, 0)));
+    }
+    p.pSlot28 = reinterpret_cast<intptr_t>(&parent);
+    return strokes;
+  }
   // The ids and stroke numbers of the buttons, "3029:1 3030:2".
   std::string Strokes() const {
     std::ostringstream s;
@@ -147,6 +161,15 @@ PixelSet Minus(const PixelSet& a, const PixelSet& b) {
   PixelSet out;
   std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(out, out.end()));
   return out;
+}
+
+// A pixel of stroke i that no other stroke covers, from the middle of those.
+std::pair<int, int> PointOfItsOwn(const std::vector<PixelSet>& strokes, size_t i) {
+  PixelSet alone = strokes[i];
+  for (size_t j = 0; j < strokes.size(); ++j)
+    if (j != i) alone = Minus(alone, strokes[j]);
+  EXPECT_FALSE(alone.empty()) << "stroke " << i + 1;
+  return alone.empty() ? std::pair{-1, -1} : *std::next(alone.begin(), alone.size() / 2);
 }
 
 }  // namespace
@@ -215,24 +238,19 @@ TEST_F(StrokeWindowTest, RealCharactersButtonsAreTheirStrokes) {
     ASSERT_EQ(Create(kReal + c, 0, 0), 1);
     const std::vector<Button> buttons = Buttons();
     ASSERT_EQ(buttons.size(), c == engine_test::kKou ? 3u : 12u);
-    std::vector<PixelSet> strokes;
+    const std::vector<PixelSet> strokes = DrawnStrokes(buttons.size());
     PixelSet all;
     for (size_t i = 0; i < buttons.size(); ++i) {
       SCOPED_TRACE("stroke " + std::to_string(i + 1));
       EXPECT_EQ(buttons[i].id, 3029 + i);
       EXPECT_EQ(buttons[i].stroke, int(i + 1));
-      engine_test::MemoryDC m(400, 300);
-      p.pSlot28 = reinterpret_cast<intptr_t>(&m.dc);
-      p.nSlot2C = int(i + 1);
-      ASSERT_EQ(Run("On_Draw_Stroke"), 1);
-      strokes.push_back(m.Of(RGB(0, 0, 0)));
-      all.insert(strokes.back().begin(), strokes.back().end());
+      all.insert(strokes[i].begin(), strokes[i].end());
 
       CRgn shape;
       ASSERT_TRUE(shape.CreateRectRgn(0, 0, 0, 0));
       ASSERT_NE(CWnd::FromHandle(buttons[i].hwnd)->GetWindowRgn(shape), ERROR);
       shape.OffsetRgn(buttons[i].place.left, buttons[i].place.top);
-      EXPECT_EQ(engine_test::RegionPixels(shape, 400, 300), strokes.back());
+      EXPECT_EQ(engine_test::RegionPixels(shape, 400, 300), strokes[i]);
       CRect box;
       shape.GetRgnBox(&box);
       EXPECT_EQ(buttons[i].place, box);
@@ -251,15 +269,34 @@ TEST_F(StrokeWindowTest, RealCharactersButtonsAreTheirStrokes) {
         << "; strokes only: " << engine_test::Describe(Minus(all, shown));
 
     for (size_t i = 0; i < strokes.size(); ++i) {
-      PixelSet alone = strokes[i];
-      for (size_t j = 0; j < strokes.size(); ++j)
-        if (j != i) alone = Minus(alone, strokes[j]);
-      ASSERT_FALSE(alone.empty()) << "stroke " << i + 1;
-      const auto at = *std::next(alone.begin(), alone.size() / 2);
+      const auto at = PointOfItsOwn(strokes, i);
       ASSERT_TRUE(Xdo(parent.At(at.first, at.second) + " click 1"));
       EXPECT_TRUE(WaitFor([&] { return parent.Clicks(UINT(3029 + i)) == 1; })) << "stroke " << i + 1;
       AwayFromTheButtons();
     }
+    EXPECT_EQ(parent.Commands(), strokes.size());
+  }
+}
+
+// Real characters tapped stroke by stroke as a pen or a touch board taps,
+// each press arriving with the move onto its stroke and no pause between
+// the strokes: every tap reaches its stroke's button, though the button
+// tapped before holds the capture while the pointer is over it.
+TEST_F(StrokeWindowTest, TapsStrokeByStrokeWithoutAPauseReachEveryStroke) {
+  p.dSlot10 = 1.2;
+  for (size_t c : {engine_test::kJing, engine_test::kSen, engine_test::kKou}) {
+    SCOPED_TRACE(c);
+    parent.got.clear();
+    ASSERT_EQ(Create(kReal + c, 0, 0), 1);
+    const std::vector<PixelSet> strokes = DrawnStrokes(Buttons().size());
+    std::vector<std::pair<int, int>> points;
+    for (size_t i = 0; i < strokes.size(); ++i) points.push_back(PointOfItsOwn(strokes, i));
+    ASSERT_TRUE(WaitFor([&] {
+      return std::all_of(points.begin(), points.end(),
+                         [&](auto at) { return parent.Shown(at.first, at.second) != test::kHostColour; });
+    })) << "the buttons are up";
+    for (auto at : points) ASSERT_TRUE(test::Tap(parent.Screen(at.first, at.second)));
+    for (size_t i = 0; i < strokes.size(); ++i) EXPECT_EQ(parent.Clicks(UINT(3029 + i)), 1u) << "stroke " << i + 1;
     EXPECT_EQ(parent.Commands(), strokes.size());
   }
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QRubberBand>
+#include <QWindow>
 
 #include "platform/win/capture.h"
 #include "tests/platform/mfc/wnd_support.h"
@@ -211,6 +212,21 @@ TEST_F(WndInput, TheCaptureTakesEveryMouseMessage) {
   EXPECT_EQ(CPoint(child.Last(WM_MOUSEMOVE)->lParam), CPoint(-70, -75)) << "client coordinates, outside";
   EXPECT_EQ(child.Count(WM_NCHITTEST), 0u) << "captured input is not hit-tested";
   EXPECT_EQ(parent.Count(WM_MOUSEMOVE), 0u);
+  // Presses too, and over any window of the program, one of Qt's own as well.
+  ASSERT_TRUE(Xdo(At(origin.left + 50, origin.top + 60) + " click 1"));
+  ASSERT_TRUE(WaitFor([&] { return child.Count(WM_LBUTTONUP) == 1; }));
+  EXPECT_EQ(CPoint(child.Last(WM_LBUTTONDOWN)->lParam), CPoint(-50, -40));
+  QWidget plain;
+  plain.setGeometry(500, 300, 60, 60);
+  plain.show();
+  ASSERT_TRUE(WaitFor([&] { return plain.windowHandle() && plain.windowHandle()->isExposed(); }));
+  const QPoint onPlain = plain.mapToGlobal(QPoint(30, 30));
+  ASSERT_TRUE(Xdo(At(onPlain.x(), onPlain.y()) + " click 1"));
+  ASSERT_TRUE(WaitFor([&] { return child.Count(WM_LBUTTONUP) == 2; }));
+  const POINT childOrigin = test::OnScreen(child, 0, 0);
+  EXPECT_EQ(CPoint(child.Last(WM_LBUTTONDOWN)->lParam),
+            CPoint(onPlain.x() - childOrigin.x, onPlain.y() - childOrigin.y));
+  EXPECT_EQ(parent.Count(WM_LBUTTONDOWN), 0u);
 
   EXPECT_TRUE(::ReleaseCapture());
   EXPECT_EQ(child.Count(WM_CAPTURECHANGED), 1u);
@@ -229,6 +245,50 @@ TEST_F(WndInput, TheCaptureTakesEveryMouseMessage) {
   EXPECT_EQ(HWND(child.Last(WM_CAPTURECHANGED)->lParam), other.m_hWnd);
   other.DestroyWindow();
   EXPECT_EQ(::GetCapture(), 0u) << "a window that goes lets go";
+}
+
+// A window that holds the capture while the pointer is over it and lets go
+// at the first move outside (hover tracking). A press that arrives together
+// with that move, as pens and touch boards send it, belongs to the window
+// under the pointer, in this window or another of the program.
+TEST_F(WndInput, APressThatComesWithTheMoveEndingTheCaptureIsTheWindowsUnderThePointer) {
+  struct Tracking : Recorder<> {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_MOUSEMOVE) {
+        RECT client;
+        GetClientRect(&client);
+        if (!CRect(client).PtInRect(CPoint(lParam)))
+          ::ReleaseCapture();
+        else if (CWnd::GetCapture() != this)
+          SetCapture();
+      }
+      return Recorder<>::WindowProc(message, wParam, lParam);
+    }
+  } tracking;
+  Recorder<> other, elsewhere;
+  ASSERT_TRUE(tracking.Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{20, 20, 60, 60}, &parent, 1));
+  ASSERT_TRUE(other.Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{100, 20, 140, 60}, &parent, 2));
+  ASSERT_TRUE(elsewhere.Create(nullptr, "", WS_POPUP | WS_VISIBLE, RECT{500, 100, 560, 160}, nullptr, 0));
+  ASSERT_TRUE(WaitFor([&] { return test::ScreenPixel(530, 130) == kWhite; }));
+  struct Case {
+    const char* name;
+    Recorder<>* target;
+    POINT at;  // client point of the target
+  } cases[] = {
+      {"a sibling", &other, {5, 6}}, {"the parent", &parent, {80, 100}}, {"another top-level", &elsewhere, {7, 8}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Xdo(At(tracking, 10, 10)));
+    ASSERT_TRUE(WaitFor([&] { return CWnd::GetCapture() == &tracking; }));
+    tracking.got.clear();
+    c.target->got.clear();
+    ASSERT_TRUE(Xdo(At(*c.target, c.at.x, c.at.y) + " click 1"));
+    ASSERT_TRUE(WaitFor([&] { return c.target->Count(WM_LBUTTONUP) == 1; }));
+    ASSERT_EQ(c.target->Count(WM_LBUTTONDOWN), 1u);
+    EXPECT_EQ(CPoint(c.target->Last(WM_LBUTTONDOWN)->lParam), CPoint(c.at));
+    EXPECT_EQ(tracking.Count(WM_LBUTTONDOWN), 0u);
+    EXPECT_EQ(tracking.Count(WM_CAPTURECHANGED), 1u) << "the move outside ended the capture";
+  }
 }
 
 TEST_F(WndInput, RightClicksRaiseContextMenusClientSideOnly) {

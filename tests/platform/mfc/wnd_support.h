@@ -19,11 +19,13 @@
 
 namespace test {
 
+// The tests' application: the one there is (a window manager's start made
+// it, tests/platform/mfc/under_wm.cpp), or a new one.
 inline QApplication* App() {
   static int argc = 1;
   static char name[] = "wnd_test";
   static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
+  static QApplication* app = qApp ? qApp : new QApplication(argc, argv);
   return app;
 }
 
