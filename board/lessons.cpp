@@ -4,6 +4,7 @@
 #include "board/lessons.h"
 
 #include "board/board.h"
+#include "board/lesson_keys.h"
 #include "board/password.h"
 #include "board/password_change.h"
 #include "board/toolbar.h"
@@ -45,7 +46,7 @@ std::string TForm6::TeacherSection() const {
   return UnlockedTeacher.empty() ? std::string(kDefaultTeacherSection) : UnlockedTeacher;
 }
 
-std::string TForm6::LessonKey() const { return UnlockedTeacher + Edit2->Text() + Edit3->Text(); }
+std::string TForm6::LessonKey() const { return ::LessonKey(UnlockedTeacher, Edit2->Text(), Edit3->Text()); }
 
 void TForm6::Unlock(const std::string& teacher) {
   UnlockedTeacher = teacher;
