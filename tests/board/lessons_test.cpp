@@ -7,6 +7,7 @@
 #include <QListWidget>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -546,6 +547,78 @@ TEST_F(Manager, ANameKeptByTheOldTeachersPasswordIsNotGivenToAnother) {
   Type("A");
   Form6->Button1Click(nullptr);
   EXPECT_EQ(Boxes(), std::string(kKept) + kKept);
+}
+
+// ---- the list killed half way ----
+
+// The second program: the manager over the settings file as it finds it,
+// deleting teacher B (LIST_WRITER=delete) or adding T2 and pressing OK
+// (LIST_WRITER=add), as a teacher does.
+TEST(ListWriterKilled, Writer) {
+  const char* what = getenv("LIST_WRITER");
+  if (!what) GTEST_SKIP() << "run by the Manager test that kills it";
+  StartUp();
+  if (std::string(what) == "delete") {
+    Form6->ListBox1->ItemIndex = Form6->ListBox1->Items->IndexOf("B");
+    Form6->Unlock("B");
+    Form6->Button5Click(nullptr);
+  } else {
+    Form6->Edit1->Text = "T2";
+    Form6->Button1Click(nullptr);
+    Form6->BitBtn1Click(Form6->BitBtn1);
+  }
+  EXPECT_EQ(Read("boxes.log"), "");
+}
+
+// The second program killed by strace at each of its renames in turn (the
+// settings file is rewritten by a rename) until one runs to its end: the
+// teacher list is the old one or the new one whole, never a teacher listed
+// without settings or a numbered teacher nobody added.
+TEST_F(Manager, KilledBetweenItsWritesTheTeacherListIsOldOrNewWhole) {
+  if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const Keys three = {{"mum", "3"}, {"te1", "A"}, {"te2", "B"}, {"te3", "C"}};
+  const std::string before = "[tec]\r\nmum=3\r\nte1=A\r\nte2=B\r\nte3=C\r\n[A]\r\nce=2\r\n[B]\r\nce=3\r\n";
+  // The list keys of the settings file, and whether B has its section.
+  auto list = [] {
+    const initest::Sections s = Settings();
+    Keys keys;
+    for (const auto& [key, value] : s.count("tec") ? s.at("tec") : Keys())
+      if (key == "mum" || key.rfind("te", 0) == 0) keys[key] = value;
+    keys.erase("te0");
+    return std::pair{keys, s.count("B") != 0};
+  };
+  const struct {
+    const char* what;
+    Keys after;
+    bool sectionAfter;
+  } writers[] = {{"delete", {{"mum", "2"}, {"te1", "A"}, {"te2", "C"}}, false},
+                 {"add", {{"mum", "4"}, {"te1", "A"}, {"te2", "B"}, {"te3", "C"}, {"te4", "T2"}}, true}};
+  for (const auto& w : writers) {
+    int kills = 0;
+    for (int nth = 1;; ++nth) {
+      ASSERT_LT(nth, 40) << w.what << ": never ran to its end";
+      Write(SettingsPath(), before);
+      setenv("LIST_WRITER", w.what, 1);
+      const int status = system(("strace -f -qq -o /dev/null -e trace=rename -e inject=rename:signal=SIGKILL:when=" +
+                                 std::to_string(nth) + " '" + self +
+                                 "' --gtest_filter=ListWriterKilled.Writer >/dev/null 2>&1")
+                                    .c_str());
+      unsetenv("LIST_WRITER");
+      const auto [keys, section] = list();
+      const std::string at = std::string(w.what) + " killed at rename " + std::to_string(nth);
+      if (status == 0) {
+        EXPECT_EQ(keys, w.after) << at;
+        EXPECT_EQ(section, w.sectionAfter) << at;
+        break;
+      }
+      ++kills;
+      EXPECT_TRUE(keys == three || keys == w.after) << at;
+      // B is listed exactly while it has its settings.
+      EXPECT_EQ(section, keys.count("te2") && keys.at("te2") == "B") << at;
+    }
+    EXPECT_GE(kills, 1) << w.what;
+  }
 }
 
 // ---- the lock ----
