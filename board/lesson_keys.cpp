@@ -41,8 +41,11 @@ struct Lesson {
 // Whether the two lessons are one or have a page file of one name: the
 // shorter key, its page number m, is the longer key, its page number n.
 bool ShareFiles(Lesson a, Lesson b) {
-  if (a.key->size() > b.key->size()) std::swap(a, b);
-  const std::optional<std::string> between = DigitsAfter(*a.key, *b.key);
+  std::optional<std::string> between = DigitsAfter(*a.key, *b.key);
+  if (!between) {
+    std::swap(a, b);
+    between = DigitsAfter(*a.key, *b.key);
+  }
   if (!between) return false;
   if (between->empty()) return true;
   for (int n = 1; n <= b.pages; ++n) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "platform/fs/ini_text.h"
 #include "platform/text/gbk.h"
@@ -73,6 +74,10 @@ const NameRule kNameRules[] = {
     {TooLong, "教师姓名太长！"},
 };
 
+// A name as file names compare: the case folded as QString's comparison
+// without case (and so the drives' name matching) folds it.
+QString FileNameCase(const std::string& name) { return gbk::ToQString(name).toCaseFolded(); }
+
 // Whether two names give some lesson files of the same name.
 bool ShareLessonFiles(const std::string& a, const std::string& b) {
   return DigitsAfter(a, b) || DigitsAfter(b, a);
@@ -108,12 +113,11 @@ bool WriteTeacher(TIniFile& ini, const std::string& section, const TeacherSettin
 
 std::vector<std::string> ReadTeacherList(const TIniFile& ini) {
   std::vector<std::string> names;
+  std::set<QString> listed;
   const int n = Count(ini, kTeacherListSection, "mum", 1);
   for (int i = 1; i <= n; ++i) {
     const std::string name = ini.ReadString(kTeacherListSection, TeacherKey(i), "教师" + std::to_string(i));
-    const bool listed =
-        std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameTeacherName(n, name); });
-    if (NameProblem(name).empty() && !listed) names.push_back(name);
+    if (NameProblem(name).empty() && listed.insert(FileNameCase(name)).second) names.push_back(name);
   }
   return names;
 }
@@ -133,13 +137,11 @@ bool WriteTeacherList(TIniFile& ini, const std::vector<std::string>& names) {
   return ini.Update([&](IniText& t) { return SetTeacherList(t, names); });
 }
 
-bool SameTeacherName(const std::string& a, const std::string& b) {
-  return a == b || QString::compare(gbk::ToQString(a), gbk::ToQString(b), Qt::CaseInsensitive) == 0;
-}
+bool SameTeacherName(const std::string& a, const std::string& b) { return a == b || FileNameCase(a) == FileNameCase(b); }
 
 std::optional<std::string> DigitsAfter(const std::string& name, const std::string& text) {
-  const QString n = gbk::ToQString(name), t = gbk::ToQString(text);
-  if (t.size() < n.size() || QString::compare(t.left(n.size()), n, Qt::CaseInsensitive) != 0) return std::nullopt;
+  const QString n = FileNameCase(name), t = FileNameCase(text);
+  if (!t.startsWith(n)) return std::nullopt;
   std::string digits;
   for (const QChar c : t.mid(n.size())) {
     if (c < '0' || c > '9') return std::nullopt;
