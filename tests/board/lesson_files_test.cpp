@@ -620,6 +620,34 @@ TEST_F(LessonFiles, NoTeacherOpensOrOverwritesALessonAnotherSaved) {
     EXPECT_EQ(Form3->PageCount, 10);
     Write("boxes.log", "");
   }
+
+  // The same through a settings file that lists both, "Wang" with a
+  // password: "Wang1", selected in the manager, reaches nothing of Wang's.
+  QDir(QString::fromStdString(Data())).removeRecursively();
+  Board(3, 490);
+  Lesson("Wang", "1", "11");
+  Save();
+  ASSERT_EQ(Boxes(), "");
+  const std::map<std::string, std::string> wangs = Files(Data());
+  const std::string settings = winpath::ToLinux(Form6->SettingsFile());
+  Write(settings, "[tec]\r\nmum=2\r\nte1=Wang\r\nte2=Wang1\r\n[Wang]\r\nma=12278417556\r\n");
+  Form6->FormCreate(Form6);
+  Form6->Lock();
+  ASSERT_EQ(Form6->ListBox1->Items->IndexOf("Wang1"), 2);
+  Form6->ListBox1->ItemIndex = 2;
+  Form6->ListBox1Click(Form6->ListBox1);
+  ASSERT_EQ(Form6->TeacherUnlocked, 1);
+  Form6->Edit2->Text = "1";
+  Form6->Edit3->Text = "1";
+  Form6->Show();
+  Board(1, 495);
+  Open();
+  Save();
+  EXPECT_EQ(Boxes(), std::string(kOpen) + kSave);
+  EXPECT_EQ(Form3->PageCount, 1);
+  EXPECT_EQ(Files(Data()), wangs);
+  remove(settings.c_str());
+  Form6->FormCreate(Form6);
   Board(1, 480);
 }
 
