@@ -120,6 +120,8 @@ class TForm3 : public TForm {
   void SavePanel(int page);
   // Fills a whole page bitmap with a colour.
   void FillPage(int page, TColor colour);
+  // The canvas pen's width from the width box, for the tool in hand.
+  void SetPenWidthForTool();
 
   // ---- the form (Image2 first: it lies under the tool strip's panels) ----
   TImage* Image2;  // the floating picture
@@ -327,7 +329,6 @@ class TForm3 : public TForm {
   void ArmTool(int mode);
   void ToolCursor(const char* file);
   int PenWidthShown() const;
-  void SetPenWidthForTool();
   void CommitStroke();
   // The last stroke's box (widened by the commit margin) back from the undo
   // snapshot, into the page and onto the screen.

@@ -407,7 +407,13 @@ void TForm3::ArrivePanel(int page) {
     RichEdit1->Lines->Clear();
   } else {
     RichEdit1->Show();
-    if (FileExists(PanelFile(page))) RichEdit1->Lines->LoadFromFile(PanelFile(page));
+    // A page without a note file shows an empty note, never the one left
+    // from the page before (another lesson's, maybe), which leaving the
+    // page would store as this page's.
+    if (FileExists(PanelFile(page)))
+      RichEdit1->Lines->LoadFromFile(PanelFile(page));
+    else
+      RichEdit1->Lines->Clear();
   }
   MovePanel(PanelLeft[page], PanelTop[page], PanelWidth[page], PanelHeight[page]);
   Panel4->Show();

@@ -44,10 +44,6 @@ const struct PanelKey {
                   {"width", &PanelRecord::width},
                   {"height", &PanelRecord::height}};
 
-std::string PageBase(const std::string& folder, const std::string& key, int page) {
-  return folder + key + IntToStr(page);
-}
-
 // The program folder's note of a page.
 std::string NoteFile(const std::string& programFolder, int page) { return programFolder + IntToStr(page); }
 
@@ -136,17 +132,25 @@ PageFiles WritePage(const std::string& base, const gdi::Bitmap& pixels, const Pa
   return f;
 }
 
-// The index with the lesson's page count; nothing when the index is there
-// but cannot be read (it is never replaced then).
-std::unique_ptr<FileReplacement> WriteIndex(const std::string& folder, const std::string& key, int count) {
+// The index with the lesson's page count and the teacher who saved it;
+// nothing when the index is there but cannot be read (it is never replaced
+// then).
+std::unique_ptr<FileReplacement> WriteIndex(const std::string& folder, const std::string& key, int count,
+                                            const std::string& teacher) {
   const std::string name = folder + kIndexFile;
   const std::optional<std::string> old = ReadWholeFile(name);
-  if ((!old && FileExists(name)) || !IniText::CanHoldSection(key)) return nullptr;
+  if ((!old && FileExists(name)) || !IniText::CanHoldSection(key) || !IniText::CanHoldValue(teacher)) return nullptr;
   IniText index(old.value_or(std::string()));
   index.Set(key, "pag", std::to_string(count));
+  index.Set(key, kLessonOwnerKey, teacher);
   const std::string text = index.Bytes();
   auto f = std::make_unique<FileReplacement>(name);
   return Finished(f, text.data(), text.size()) ? std::move(f) : nullptr;
+}
+
+// The index as it is, to tell whose lessons it holds.
+IniText ReadIndex(const std::string& folder) {
+  return IniText(ReadWholeFile(folder + kIndexFile).value_or(std::string()));
 }
 
 void ShowPage(int page) {
@@ -234,14 +238,12 @@ void RecoverLessonFolders() {
     if (DirectoryExists(LessonDataFolder(drive))) RecoverFileBatches(LessonDataFolder(drive));
 }
 
-std::string LessonDataFolder(char drive) { return std::string(1, drive) + ":\\Program files\\Quarvel\\data\\"; }
-
 void TForm6::SpeedButton2Click(TObject*) {
   if (!CheckUnlocked()) return;
   DataFolder = LessonDataFolder(DriveComboBox1->Drive);
-  if (!ForceDirectories(DataFolder)) return ShowPlainMessage("课程保存失败！");
   // What the workers need, so that they touch no form.
   const std::string folder = DataFolder, key = LessonKey(), notes = Form3->ProgramFolder;
+  if (!InDataFolder(folder, key) || !ForceDirectories(DataFolder)) return ShowPlainMessage("课程保存失败！");
   TForm3* board = Form3;
   const int count = std::clamp(board->PageCount, 0, kMaxPages);
   // The pages as they are now, shared with the store, not copied.
@@ -255,6 +257,8 @@ void TForm6::SpeedButton2Click(TObject*) {
   // What a save killed earlier left is put right first; a journal that
   // cannot be carried out would later undo this save.
   if (!RecoverFileBatches(folder)) return ShowPlainMessage("课程保存失败！");
+  if (OthersLesson(ReadIndex(folder), UnlockedTeacher, key, count))
+    return ShowPlainMessage("该课程属于其他教师，不能保存！");
   Hide();
 
   std::vector<PageFiles> files(size_t(count) + 1);
@@ -274,7 +278,7 @@ void TForm6::SpeedButton2Click(TObject*) {
   // its files at once: a program killed while they are put in place has
   // them put in place at its next start (or the lesson's next open or save).
   std::unique_ptr<FileReplacement> index;
-  if (saved) index = WriteIndex(folder, key, count);
+  if (saved) index = WriteIndex(folder, key, count, UnlockedTeacher);
   saved = saved && index;
   if (saved) {
     FileBatch batch(folder);
@@ -308,11 +312,13 @@ void TForm6::SpeedButton1Click(TObject*) {
   const std::string key = LessonKey();
   const TIniFile index(DataFolder + kIndexFile);
   // A lesson the index does not hold is missing as much as the index.
-  const int pages = FileExists(index.FileName()) ? index.ReadInteger(key, "pag", 0) : 0;
+  const int pages = FileExists(index.FileName()) && InDataFolder(DataFolder, key) ? index.ReadInteger(key, "pag", 0) : 0;
   if (pages < 1) return ShowPlainMessage("系统找不到指定的文件！");
   TForm3* board = Form3;
   const std::string folder = DataFolder, notes = board->ProgramFolder;
   const int count = std::min(pages, kMaxPages);
+  if (OthersLesson(ReadIndex(folder), UnlockedTeacher, key, count))
+    return ShowPlainMessage("该课程属于其他教师，不能打开！");
   const int width = Screen->Width, height = Screen->Height;
   const COLORREF background = ColorToRGB(board->RCP->Color);
   Hide();

@@ -5,7 +5,8 @@
 //
 // The data folder of a drive D is D + ":\Program files\Quarvel\data\". It
 // holds the index "datb.sec", an INI file with one section per lesson key
-// and in it pag = the lesson's number of pages, and three files per page
+// and in it pag = the lesson's number of pages and owner = the teacher who
+// saved it (lesson_keys.h says why), and three files per page
 // named by the page's base name, data folder + lesson key + page number:
 //   ".pte"  the page's picture, a PNG of the screen's size;
 //   ".sec"  INI, section "edit": vis = the page's panel kind, left, top,
@@ -13,10 +14,9 @@
 //   ".te"   a copy of the page's note (the program folder's file named by
 //           the page number), when the page has one.
 // The lesson key is the teacher's name, the volume and the lesson joined
-// without separators, as the lessons the program stored on Windows have
-// them, so that those open unchanged: volume 1 lesson 12 and volume 11
-// lesson 2 share one key, and so do lesson 1 page 12 and lesson 11 page 2;
-// the later save overwrites the other's files.
+// without separators (lesson_keys.h). A teacher opens and saves only
+// lessons whose files lie in the data folder and belong to no other
+// teacher's lesson.
 //
 // A save writes every file of every page and the index under temporary
 // names first, and puts them in place all together (file_batch.h) only when
@@ -30,8 +30,8 @@
 #pragma once
 #include <string>
 
-// D + ":\Program files\Quarvel\data\".
-std::string LessonDataFolder(char drive);
+#include "board/lesson_keys.h"
+
 // Finishes or clears what saves killed half way left in the data folders of
 // all drives (at start-up).
 void RecoverLessonFolders();

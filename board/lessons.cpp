@@ -4,6 +4,7 @@
 #include "board/lessons.h"
 
 #include "board/board.h"
+#include "board/lesson_keys.h"
 #include "board/password.h"
 #include "board/password_change.h"
 #include "board/toolbar.h"
@@ -22,6 +23,11 @@ void FillNumbers(TListBox* list, int count) {
 
 void AddNextNumber(TListBox* list) { list->Items->Add(IntToStr(list->Items->Count + 1)); }
 
+// Whether the personal settings shown differ from those stored.
+bool Changed(const TeacherSettings& stored, const TeacherSettings& shown) {
+  return stored.pen != shown.pen || stored.background != shown.background || stored.width != shown.width;
+}
+
 // The last number goes; the selection stays where it was if it still can.
 void RemoveLastNumber(TListBox* list) {
   const int count = list->Items->Count;
@@ -30,6 +36,16 @@ void RemoveLastNumber(TListBox* list) {
   list->Items->Delete(count - 1);
   list->ItemIndex = selected < count - 1 ? selected : -1;
 }
+
+// A name whose section still holds the password of a teacher deleted or
+// renamed away keeps that teacher's lessons (they are found by the name):
+// only a teacher with that same password may take it.
+bool KeptByPassword(const TIniFile& ini, const std::string& name, const std::string& ownCode) {
+  const std::string code = ReadTeacher(ini, name).password;
+  return code != "0" && code != ownCode;
+}
+
+const char kKeptName[] = "该名称仍受原教师的密码保护，请输入其它教师姓名！";
 
 }  // namespace
 
@@ -45,7 +61,7 @@ std::string TForm6::TeacherSection() const {
   return UnlockedTeacher.empty() ? std::string(kDefaultTeacherSection) : UnlockedTeacher;
 }
 
-std::string TForm6::LessonKey() const { return UnlockedTeacher + Edit2->Text() + Edit3->Text(); }
+std::string TForm6::LessonKey() const { return ::LessonKey(UnlockedTeacher, Edit2->Text(), Edit3->Text()); }
 
 void TForm6::Unlock(const std::string& teacher) {
   UnlockedTeacher = teacher;
@@ -177,6 +193,7 @@ void TForm6::Button1Click(TObject*) {
   list.insert(list.begin(), kDefaultTeacherEntry);
   const std::string problem = TeacherNameProblem(name, list);
   if (!problem.empty()) return ShowPlainMessage(problem);
+  if (KeptByPassword(TIniFile(SettingsFile()), name, "0")) return ShowPlainMessage(kKeptName);
   ListBox1->Items->Add(name);
 }
 
@@ -192,6 +209,7 @@ void TForm6::Button2Click(TObject*) {
   const std::string problem = TeacherNameProblem(name, list, i);
   if (!problem.empty()) return ShowPlainMessage(problem);
   TIniFile ini(SettingsFile());
+  if (KeptByPassword(ini, name, ReadTeacher(ini, UnlockedTeacher).password)) return ShowPlainMessage(kKeptName);
   const std::string pictures = ini.ReadString(UnlockedTeacher, "dcu", "");
   ListBox1->Items->Strings[i] = name;
   WriteTeacher(ini, name, Shown(), true);
@@ -206,11 +224,16 @@ void TForm6::Button5Click(TObject*) {
   const int i = ListBox1->ItemIndex;
   if (i < 1 || ListBox1->Items->Get(i) != UnlockedTeacher) return ShowPlainMessage("请选择任课教师！");
   TIniFile ini(SettingsFile());
-  // A teacher loaded under a name the list or the default teacher uses
-  // leaves that section alone.
-  if (!ReservedTeacherName(UnlockedTeacher)) ini.EraseSection(UnlockedTeacher);
+  const std::string code = ReadTeacher(ini, UnlockedTeacher).password;
   ListBox1->Items->Delete(i);
-  WriteTeacherList(ini, NamedTeachers());
+  // The section goes with the teacher's entry, in one rewrite. Its
+  // password stays, and with it the name, so that nobody else takes the
+  // name and with it the deleted teacher's lessons.
+  ini.Update([&](IniText& t) {
+    t.EraseSection(UnlockedTeacher);
+    if (code != "0") t.Set(UnlockedTeacher, "ma", code);
+    return SetTeacherList(t, NamedTeachers());
+  });
   Lock();
   ClearTeacher();
 }
@@ -262,14 +285,23 @@ void TForm6::RCPClick(TObject*) {
 }
 
 void TForm6::BitBtn1Click(TObject*) {
+  // The settings shown of a teacher locked again since could be stored
+  // nowhere: changed, they are neither stored nor applied, and said so; the
+  // manager stays for the teacher to be chosen.
+  const bool locked = !ShownTeacher.empty() && ShownTeacher != UnlockedTeacher;
+  if (locked && Changed(ReadTeacher(TIniFile(SettingsFile()), ShownTeacher), Shown())) {
+    ModalResult = mrNone;
+    return ShowPlainMessage("请选择任课教师！");
+  }
   // The name box names the teacher the settings shown are of: the default
-  // teacher (nobody), the unlocked one, or one locked again since, whose
-  // settings then go nowhere.
+  // teacher (nobody) or the unlocked one.
   Edit1->Text = ShownTeacher;
   Form1->PaintSource = 1;
   const TColor pen = LCP->Color, background = RCP->Color;
   Form3->LCP->Color = pen;
   Form3->Edit1->Text = Edit4->Text;
+  // The width shown is the width drawn with, as at start-up.
+  Form3->SetPenWidthForTool();
   // The eraser keeps drawing in the background colour.
   if (DrawMode != kEraser) Form3->Canvas->Pen->Color = pen;
   Close();

@@ -41,7 +41,8 @@ class TForm6 : public TForm {
   std::string UnlockedTeacher;
   // The teacher whose settings the controls show, as named when they were
   // loaded; empty for the default teacher. OK stores them only for the
-  // default teacher or while this teacher is the unlocked one.
+  // default teacher or while this teacher is the unlocked one, and refuses
+  // them changed for a teacher locked again.
   std::string ShownTeacher;
   std::unique_ptr<Gdiplus::Image> LessonImage;
   std::unique_ptr<Gdiplus::Graphics> LessonGraphics;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "platform/fs/ini_text.h"
 #include "platform/text/gbk.h"
-#include "platform/vcl/sysutils.h"
 
 const char kTeacherListSection[] = "tec";
 const char kDefaultTeacherEntry[] = "默认";
@@ -17,7 +17,8 @@ std::string TeacherKey(int i) { return "te" + std::to_string(i); }
 
 // i for a key te<i> (i from 1, in decimal as the list writes it), else 0.
 long long ListPosition(const std::string& key) {
-  if (key.size() < 3 || key.size() > 12 || !SameTeacherName(key.substr(0, 2), "te") || key[2] < '1' || key[2] > '9')
+  if (key.size() < 3 || key.size() > 12 || (key[0] | 0x20) != 't' || (key[1] | 0x20) != 'e' || key[2] < '1' ||
+      key[2] > '9')
     return 0;
   for (size_t i = 3; i < key.size(); ++i)
     if (key[i] < '0' || key[i] > '9') return 0;
@@ -57,16 +58,30 @@ bool Unholdable(const std::string& name) {
   return AnySingleByte(name, [](unsigned char c) { return c < 0x20 || c == 0x7F || strchr("[]=\\/:*?\"<>|", c); }) ||
          !IniText::CanHoldSection(name) || !IniText::CanHoldValue(name);
 }
+bool NotGbk(const std::string& name) {
+  // Bytes GBK has no character for would reach the disk as '?'.
+  return gbk::FromQString(gbk::ToQString(name)) != name;
+}
 bool Reserved(const std::string& name) { return ReservedTeacherName(name); }
 bool TooLong(const std::string& name) { return name.size() > kMaxNameBytes; }
 
 const NameRule kNameRules[] = {
     {Empty, "请输入教师姓名！"},
     {Padded, "教师姓名的首尾不能有空格！"},
+    {NotGbk, "教师姓名中有无法识别的字符！"},
     {Unholdable, "教师姓名中不能有[ ] = \\ / : * ? \" < > |和换行等字符！"},
     {Reserved, "该名称为系统保留，请输入其它教师姓名！"},
     {TooLong, "教师姓名太长！"},
 };
+
+// A name as file names compare: the case folded as QString's comparison
+// without case (and so the drives' name matching) folds it.
+QString FileNameCase(const std::string& name) { return gbk::ToQString(name).toCaseFolded(); }
+
+// Whether two names give some lesson files of the same name.
+bool ShareLessonFiles(const std::string& a, const std::string& b) {
+  return DigitsAfter(a, b) || DigitsAfter(b, a);
+}
 
 }  // namespace
 
@@ -83,42 +98,74 @@ TeacherSettings ReadTeacher(const TIniFile& ini, const std::string& section) {
 }
 
 bool WriteTeacher(TIniFile& ini, const std::string& section, const TeacherSettings& s, bool withPassword) {
-  bool ok = ini.WriteInteger(section, "ce", s.volumes);
-  ok &= ini.WriteInteger(section, "ke", s.lessons);
-  ok &= ini.WriteInteger(section, "frn", s.pen);
-  ok &= ini.WriteInteger(section, "blk", s.background);
-  ok &= ini.WriteString(section, "bh", s.width);
-  if (withPassword) ok &= ini.WriteString(section, "ma", s.password);
-  return ok;
+  if (!IniText::CanHoldSection(section) || !IniText::CanHoldValue(s.width) || !IniText::CanHoldValue(s.password))
+    return false;
+  return ini.Update([&](IniText& t) {
+    t.Set(section, "ce", std::to_string(s.volumes));
+    t.Set(section, "ke", std::to_string(s.lessons));
+    t.Set(section, "frn", std::to_string(s.pen));
+    t.Set(section, "blk", std::to_string(s.background));
+    t.Set(section, "bh", s.width);
+    if (withPassword) t.Set(section, "ma", s.password);
+    return true;
+  });
 }
 
 std::vector<std::string> ReadTeacherList(const TIniFile& ini) {
   std::vector<std::string> names;
+  std::set<QString> listed;
   const int n = Count(ini, kTeacherListSection, "mum", 1);
-  for (int i = 1; i <= n; ++i) names.push_back(ini.ReadString(kTeacherListSection, TeacherKey(i), "教师" + std::to_string(i)));
+  for (int i = 1; i <= n; ++i) {
+    const std::string name = ini.ReadString(kTeacherListSection, TeacherKey(i), "教师" + std::to_string(i));
+    if (NameProblem(name).empty() && listed.insert(FileNameCase(name)).second) names.push_back(name);
+  }
   return names;
 }
 
-bool WriteTeacherList(TIniFile& ini, const std::vector<std::string>& names) {
+bool SetTeacherList(IniText& text, const std::vector<std::string>& names) {
+  if (!std::all_of(names.begin(), names.end(), IniText::CanHoldValue)) return false;
   const int n = int(names.size());
-  bool ok = ini.WriteInteger(kTeacherListSection, "mum", n);
-  for (int i = 1; i <= n; ++i) ok &= ini.WriteString(kTeacherListSection, TeacherKey(i), names[size_t(i - 1)]);
+  text.Set(kTeacherListSection, "mum", std::to_string(n));
+  for (int i = 1; i <= n; ++i) text.Set(kTeacherListSection, TeacherKey(i), names[size_t(i - 1)]);
   // The keys of teachers no longer in the list, however many there were.
-  for (const std::string& key : ini.ReadSection(kTeacherListSection))
-    if (ListPosition(key) > n) ok &= ini.DeleteKey(kTeacherListSection, key);
-  return ok;
+  for (const std::string& key : text.Keys(kTeacherListSection).value_or(std::vector<std::string>()))
+    if (ListPosition(key) > n) text.DeleteKey(kTeacherListSection, key);
+  return true;
 }
 
-bool SameTeacherName(const std::string& a, const std::string& b) { return UpperCase(a) == UpperCase(b); }
+bool WriteTeacherList(TIniFile& ini, const std::vector<std::string>& names) {
+  return ini.Update([&](IniText& t) { return SetTeacherList(t, names); });
+}
+
+bool SameTeacherName(const std::string& a, const std::string& b) { return a == b || FileNameCase(a) == FileNameCase(b); }
+
+std::optional<std::string> DigitsAfter(const std::string& name, const std::string& text) {
+  const QString n = FileNameCase(name), t = FileNameCase(text);
+  if (!t.startsWith(n)) return std::nullopt;
+  std::string digits;
+  for (const QChar c : t.mid(n.size())) {
+    if (c < '0' || c > '9') return std::nullopt;
+    digits += char(c.unicode());
+  }
+  return digits;
+}
 
 bool ReservedTeacherName(const std::string& name) {
   return SameTeacherName(name, kTeacherListSection) || SameTeacherName(name, kDefaultTeacherSection);
 }
 
-std::string TeacherNameProblem(const std::string& name, const std::vector<std::string>& list, int except) {
+std::string NameProblem(const std::string& name) {
   for (const NameRule& rule : kNameRules)
     if (rule.fails(name)) return rule.message;
+  return "";
+}
+
+std::string TeacherNameProblem(const std::string& name, const std::vector<std::string>& list, int except) {
+  if (std::string problem = NameProblem(name); !problem.empty()) return problem;
   for (size_t i = 0; i < list.size(); ++i)
     if (int(i) != except && SameTeacherName(list[i], name)) return "教师名列表中已存在！";
+  for (size_t i = 0; i < list.size(); ++i)
+    if (int(i) != except && list[i] != kDefaultTeacherEntry && ShareLessonFiles(list[i], name))
+      return "教师名与其他教师的课程文件名冲突！";
   return "";
 }

@@ -3,9 +3,11 @@
 // volumes, lessons, colours, pen width, password code (ma) and picture
 // folder (dcu). The default teacher is list entry "默认", section "教师0".
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/fs/ini_text.h"
 #include "platform/fs/inifile.h"
 #include "platform/vcl/graphics.h"
 
@@ -29,22 +31,35 @@ struct TeacherSettings {
 // A section's settings, with the defaults for what is missing; a pen width
 // other than "1".."9" reads as "2", counts beyond kMaxListed as kMaxListed.
 TeacherSettings ReadTeacher(const TIniFile& ini, const std::string& section);
-// ce, ke, frn, blk, bh, and ma too when asked.
+// ce, ke, frn, blk, bh, and ma too when asked, in one rewrite of the file.
 bool WriteTeacher(TIniFile& ini, const std::string& section, const TeacherSettings& s, bool withPassword);
 
 // The named teachers in list order (te1..te<mum>; "教师" + i for a missing
-// name).
+// name). A name the manager would not take (NameProblem), or a second entry
+// of one teacher, is left out: it is nobody's.
 std::vector<std::string> ReadTeacherList(const TIniFile& ini);
 // mum and te1..te<mum> from the names, and no te key beyond them, so the
-// list reads back as written.
+// list reads back as written; false, and nothing changed, when a name
+// cannot be held.
+bool SetTeacherList(IniText& text, const std::vector<std::string>& names);
+// The same, in one rewrite of the file: the list changes whole or not.
 bool WriteTeacherList(TIniFile& ini, const std::vector<std::string>& names);
 
-// Whether two names name one teacher: sections and file names match
-// without regard to the case of ASCII letters.
+// Whether two names name one teacher. They start file names, which match
+// without regard to case (path.h), so case is ignored here too.
 bool SameTeacherName(const std::string& a, const std::string& b);
+// The digits that follow `name` at the start of `text`, in the way file
+// names match: "11" for "wang11" after "Wang"; nothing when `text` does not
+// start with the name, or goes on with anything but digits.
+std::optional<std::string> DigitsAfter(const std::string& name, const std::string& text);
 // "tec" and "教师0", in any case: sections of their own.
 bool ReservedTeacherName(const std::string& name);
-// Why a name cannot be given to a teacher (the message to show), or empty
-// when it can: it must be a section name, a key value and the start of file
-// names, and no other entry of the list (but `except`) may have it.
+// Why a name cannot be a teacher's at all (the message to show), or empty:
+// it must be a section name, a key value and the start of file names that
+// hold it as it is.
+std::string NameProblem(const std::string& name);
+// Why a name cannot be given to a teacher of the list (the message), or
+// empty: NameProblem, and no other entry (but `except`) may have it or
+// share lesson files with it, being it followed by digits or it being
+// theirs ("默认" has no lessons).
 std::string TeacherNameProblem(const std::string& name, const std::vector<std::string>& list, int except = -1);

@@ -1,13 +1,29 @@
 // Arbitrary bytes as the lesson manager's settings file "datb.sec": the
-// teacher list and every teacher's settings read within their bounds, and
-// what was read, written back, reads as itself while nothing else of the
-// file changes. (The lesson index and the pages' ".sec" files are read by
-// TIniFile alone, which fuzz_ini covers.)
+// teacher list and every teacher's settings read within their bounds; each
+// listed teacher's lessons become paths in the data folder of the drive the
+// file names, under names the disk holds as they are; two teachers whose
+// lessons would share a file are told apart by the owner check, exactly
+// when they do; and what was read, written back, reads as itself while
+// nothing else of the file changes. (The lesson index and the pages'
+// ".sec" files are read by TIniFile alone, which fuzz_ini covers.)
+#include <QString>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "board/lesson_keys.h"
 #include "board/teachers.h"
 #include "fuzz_input.h"
 #include "platform/fs/ini_text.h"
+#include "platform/fs/path.h"
+#include "platform/text/gbk.h"
 
 namespace {
+
+// Page numbers enough for one and two digits.
+constexpr int kPages = 12;
 
 bool Same(const TeacherSettings& a, const TeacherSettings& b) {
   return a.volumes == b.volumes && a.lessons == b.lessons && a.pen == b.pen && a.background == b.background &&
@@ -20,14 +36,99 @@ std::vector<std::string> Sections(const TIniFile& ini) {
   return s;
 }
 
+// The drives the paths are made on: a folder of this process, never the
+// user's own drives.
+void PrivateDrives() {
+  static const bool set = [] {
+    const char* tmp = getenv("TMPDIR");
+    setenv("QUARVEL_DRIVES", ((tmp && *tmp ? tmp : "/tmp") + std::string("/quarvel-fuzz-drives")).c_str(), 1);
+    return true;
+  }();
+  (void)set;
+}
+
+// The lesson a teacher's settings give: its last volume and lesson.
+std::string KeyOf(const TIniFile& ini, const std::string& teacher) {
+  const TeacherSettings s = ReadTeacher(ini, teacher);
+  return LessonKey(teacher, std::to_string(std::max(s.volumes, 1)), std::to_string(std::max(s.lessons, 1)));
+}
+
+// Whether a page file's path, seen without the layer's own check, lies in
+// the folder itself and names the file it was meant to.
+bool InFolder(const std::string& folder, const std::string& name) {
+  const std::filesystem::path dir = std::filesystem::path(winpath::ToLinux(folder)).lexically_normal().parent_path();
+  const std::filesystem::path file = std::filesystem::path(winpath::ToLinux(folder + name)).lexically_normal();
+  return file.parent_path() == dir && winpath::FromLinux(file.filename().string()) == name;
+}
+
+// The page files of a lesson of kPages pages, as the disk tells names
+// apart (path.h: case ignored).
+std::vector<QString> PageFiles(const std::string& key) {
+  std::vector<QString> files;
+  for (int n = 1; n <= kPages; ++n) files.push_back(gbk::ToQString(key + std::to_string(n)).toCaseFolded());
+  return files;
+}
+
+// Whether two lessons have a file of one name, by trying every pair of
+// pages.
+bool ShareAFile(const std::vector<QString>& a, const std::vector<QString>& b) {
+  for (const QString& m : a)
+    for (const QString& n : b)
+      if (m == n) return true;
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  PrivateDrives();
   FuzzFiles files;
   TIniFile ini(files.Write("datb.sec", data, size));
   const std::vector<std::string> names = ReadTeacherList(ini);
   FUZZ_CHECK(names.size() <= size_t(kMaxListed));
-  for (size_t i = 0; i < names.size(); ++i) (void)TeacherNameProblem(names[i], names, int(i));
+  std::set<QString> teachers;
+  for (size_t i = 0; i < names.size(); ++i) {
+    // Only names the manager itself would give, each teacher once.
+    FUZZ_CHECK(NameProblem(names[i]).empty());
+    FUZZ_CHECK(teachers.insert(gbk::ToQString(names[i]).toCaseFolded()).second);
+    if (i < 64) (void)TeacherNameProblem(names[i], names, int(i));
+  }
+
+  // Every listed teacher's lesson files lie in the data folder of the drive
+  // the file names, as the layer and a plain reading of the path both say.
+  const std::string drive = ini.ReadString(kTeacherListSection, "drive", "C");
+  const char letter = !drive.empty() && std::isalpha(static_cast<unsigned char>(drive[0])) ? drive[0] & ~0x20 : 'C';
+  const std::string folder = LessonDataFolder(letter);
+  std::vector<std::string> keys;
+  for (const std::string& name : names) {
+    keys.push_back(KeyOf(ini, name));
+    FUZZ_CHECK(InDataFolder(folder, keys.back()));
+    for (int page : {1, kPages}) FUZZ_CHECK(InFolder(folder, keys.back() + std::to_string(page)));
+  }
+  // The layer's check never lets out a name the plain reading keeps out,
+  // whatever name the file holds.
+  for (const std::string& section : ini.ReadSections()) {
+    const std::string key = section + "11";
+    if (InDataFolder(folder, key)) FUZZ_CHECK(InFolder(folder, key + "1"));
+  }
+
+  // Two teachers whose lessons share a file: each lesson, saved by its
+  // teacher, is refused to the other, and only then; without an owner it is
+  // the other's when its key is the other's name and two numbers.
+  const size_t checked = std::min(names.size(), size_t(12));
+  std::vector<std::vector<QString>> pageFiles;
+  for (size_t i = 0; i < checked; ++i) pageFiles.push_back(PageFiles(keys[i]));
+  for (size_t i = 0; i < checked; ++i)
+    for (size_t j = 0; j < checked; ++j) {
+      if (i == j) continue;
+      const bool share = ShareAFile(pageFiles[i], pageFiles[j]);
+      IniText owned("[" + keys[i] + "]\r\npag=" + std::to_string(kPages) + "\r\nowner=" + names[i] + "\r\n");
+      FUZZ_CHECK(OthersLesson(owned, names[j], keys[j], kPages) == share);
+      FUZZ_CHECK(!OthersLesson(owned, names[i], keys[i], kPages));
+      IniText ownerless("[" + keys[i] + "]\r\npag=" + std::to_string(kPages) + "\r\n");
+      const std::optional<std::string> numbers = DigitsAfter(names[j], keys[i]);
+      FUZZ_CHECK(OthersLesson(ownerless, names[j], keys[j], kPages) == (share && !(numbers && numbers->size() >= 2)));
+    }
 
   const std::vector<std::string> sections = Sections(ini);
   std::vector<TeacherSettings> settings;
@@ -38,20 +139,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.push_back(s);
   }
 
-  // Each name is a file write of its own: long lists are only read.
+  // Each section is a file write of its own: long lists are only read, and
+  // only the first sections are written.
   if (names.size() > 64) return 0;
-  // A name the file holds but cannot be written (a CR inside) stays as it
-  // was, and the list still reads as before.
-  bool holdable = true;
-  for (const std::string& name : names) holdable &= IniText::CanHoldValue(name);
-  FUZZ_CHECK(WriteTeacherList(ini, names) == holdable && ReadTeacherList(ini) == names);
-  for (size_t i = 0; i < sections.size(); ++i) {
+  FUZZ_CHECK(WriteTeacherList(ini, names) && ReadTeacherList(ini) == names);
+  const size_t written = std::min(sections.size(), size_t(16));
+  for (size_t i = 0; i < written; ++i) {
     if (!IniText::CanHoldSection(sections[i])) continue;
     FUZZ_CHECK(WriteTeacher(ini, sections[i], settings[i], true) == IniText::CanHoldValue(settings[i].password));
     FUZZ_CHECK(Same(ReadTeacher(ini, sections[i]), settings[i]));
   }
   // Each teacher's settings are his own: writing one changed no other.
-  for (size_t i = 0; i < sections.size(); ++i)
-    FUZZ_CHECK(Same(ReadTeacher(ini, sections[i]), settings[i]));
+  for (size_t i = 0; i < sections.size(); ++i) FUZZ_CHECK(Same(ReadTeacher(ini, sections[i]), settings[i]));
   return 0;
 }

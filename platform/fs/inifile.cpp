@@ -85,6 +85,15 @@ bool TIniFile::EraseSection(std::string_view section) {
   return Change(fileName_, [&](IniText& t) { t.EraseSection(section); });
 }
 
+bool TIniFile::Update(const std::function<bool(IniText&)>& edit) {
+  bool wanted = true;
+  const bool written = Change(fileName_, [&](IniText& t) {
+    IniText changed = t;
+    if ((wanted = edit(changed))) t = std::move(changed);
+  });
+  return wanted && written;
+}
+
 std::vector<std::string> TIniFile::ReadSections() const { return Load(fileName_).Sections(); }
 
 std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {

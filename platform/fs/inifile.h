@@ -8,9 +8,12 @@
 // be written (missing folder, unreadable file, a name the file cannot hold)
 // returns false and leaves the file as it was.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class IniText;
 
 class TIniFile {
  public:
@@ -32,6 +35,10 @@ class TIniFile {
   // True when the key or section is gone afterwards (also when it never was).
   bool DeleteKey(std::string_view section, std::string_view ident);
   bool EraseSection(std::string_view section);
+  // Changes that belong together, made to the file's text (ini_text.h) and
+  // written in one rewrite: the file shows all of them or none. An edit
+  // that returns false (a name the file cannot hold) writes nothing.
+  bool Update(const std::function<bool(IniText&)>& edit);
 
   // Names in file order, each once, spelt as in the file.
   std::vector<std::string> ReadSections() const;

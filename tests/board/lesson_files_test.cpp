@@ -202,7 +202,8 @@ TEST_F(LessonFiles, ASaveWritesTheIndexAfterAPictureAPanelAndANotePerPage) {
   EXPECT_EQ(Boxes(), "");
   EXPECT_FALSE(Form6->Visible());
   EXPECT_EQ(Form6->DataFolder, "C:\\Program files\\Quarvel\\data\\");
-  EXPECT_EQ(initest::ReadWithPython(InData("datb.sec")), (initest::Sections{{"A12", {{"pag", "3"}}}}));
+  // The index says whose lesson it is, in a key older programs pass over.
+  EXPECT_EQ(initest::ReadWithPython(InData("datb.sec")), (initest::Sections{{"A12", {{"pag", "3"}, {"owner", "A"}}}}));
   for (int n = 1; n <= 3; ++n) {
     const std::string base = InData("A12" + std::to_string(n));
     EXPECT_EQ(Sh("identify -format '%m %w %h' '" + base + ".pte'"), "PNG 1024 768") << n;
@@ -610,6 +611,244 @@ TEST_F(LessonFiles, AnOpenOntoOtherPagesLeavesNothingOfThem) {
     EXPECT_TRUE(Same(Page(4), Plain())) << round;
     EXPECT_EQ(Form3->PageState[4], 1);
   }
+}
+
+// ---- whose lessons ----
+
+// Names that share lesson files (a list from an older settings file may
+// hold them): neither teacher opens or overwrites what the other saved,
+// whether their keys coincide or only some page files do.
+TEST_F(LessonFiles, NoTeacherOpensOrOverwritesALessonAnotherSaved) {
+  const struct {
+    const char *first, *second;  // the second is the first followed by a digit
+  } pairs[] = {{"Wang", "Wang1"}, {"教师", "教师1"}, {"wang", "WANG1"}};
+  const char kOpen[] = "Quarvel\t该课程属于其他教师，不能打开！\n", kSave[] = "Quarvel\t该课程属于其他教师，不能保存！\n";
+  for (const auto& p : pairs) {
+    const std::string first = p.first, second = p.second;
+    QDir(QString::fromStdString(Data())).removeRecursively();
+    // The first teacher's volume 1 lesson 11 is the second's volume 1
+    // lesson 1: both "<first>111".
+    Board(3, 400);
+    const QImage theirs = Page(1);
+    Lesson(first, "1", "11");
+    Save();
+    ASSERT_EQ(Boxes(), "") << first;
+    std::map<std::string, std::string> saved = Files(Data());
+
+    Board(2, 410);
+    const QImage mine = Page(1);
+    Lesson(second, "1", "1");
+    Form6->Show();
+    Open();
+    EXPECT_EQ(Boxes(), kOpen) << second;
+    EXPECT_TRUE(Form6->Visible());
+    EXPECT_EQ(Form3->PageCount, 2);
+    EXPECT_TRUE(Same(Page(1), mine));
+    Write("boxes.log", "");
+    Save();
+    EXPECT_EQ(Boxes(), kSave) << second;
+    EXPECT_TRUE(Form6->Visible());
+    EXPECT_EQ(Files(Data()), saved) << second;
+
+    // Page 11 of the first's volume 1 lesson 1 is the second's page 1 of
+    // volume 1 lesson 1: "<first>1111". A lesson of ten pages leaves it.
+    QDir(QString::fromStdString(Data())).removeRecursively();
+    Board(11, 420);
+    Lesson(first, "1", "1");
+    Write("boxes.log", "");
+    Save();
+    ASSERT_EQ(Boxes(), "");
+    saved = Files(Data());
+    Board(1, 430);
+    Lesson(second, "1", "1");
+    Form6->Show();
+    Save();
+    EXPECT_EQ(Boxes(), kSave) << second;
+    EXPECT_EQ(Files(Data()), saved) << second;
+    Board(10, 440);
+    Lesson(first, "1", "1");
+    Write("boxes.log", "");
+    Save();
+    ASSERT_EQ(Boxes(), "");
+    Board(1, 450);
+    Lesson(second, "1", "1");
+    Form6->Show();
+    Save();
+    EXPECT_EQ(Boxes(), "") << second;
+    // ... and now the first may no longer grow to eleven pages over it.
+    Board(11, 460);
+    Lesson(first, "1", "1");
+    Form6->Show();
+    Write("boxes.log", "");
+    Save();
+    EXPECT_EQ(Boxes(), kSave) << first;
+    Write("boxes.log", "");
+    Board(1, 470);
+    Lesson(first, "1", "1");
+    Open();
+    EXPECT_EQ(Boxes(), "") << first;
+    EXPECT_EQ(Form3->PageCount, 10);
+    Write("boxes.log", "");
+  }
+
+  // The same through a settings file that lists both, "Wang" with a
+  // password: "Wang1", selected in the manager, reaches nothing of Wang's.
+  QDir(QString::fromStdString(Data())).removeRecursively();
+  Board(3, 490);
+  Lesson("Wang", "1", "11");
+  Save();
+  ASSERT_EQ(Boxes(), "");
+  const std::map<std::string, std::string> wangs = Files(Data());
+  const std::string settings = winpath::ToLinux(Form6->SettingsFile());
+  Write(settings, "[tec]\r\nmum=2\r\nte1=Wang\r\nte2=Wang1\r\n[Wang]\r\nma=12278417556\r\n");
+  Form6->FormCreate(Form6);
+  Form6->Lock();
+  ASSERT_EQ(Form6->ListBox1->Items->IndexOf("Wang1"), 2);
+  Form6->ListBox1->ItemIndex = 2;
+  Form6->ListBox1Click(Form6->ListBox1);
+  ASSERT_EQ(Form6->TeacherUnlocked, 1);
+  Form6->Edit2->Text = "1";
+  Form6->Edit3->Text = "1";
+  Form6->Show();
+  Board(1, 495);
+  Open();
+  Save();
+  EXPECT_EQ(Boxes(), std::string(kOpen) + kSave);
+  EXPECT_EQ(Form3->PageCount, 1);
+  EXPECT_EQ(Files(Data()), wangs);
+  remove(settings.c_str());
+  Form6->FormCreate(Form6);
+  Board(1, 480);
+}
+
+// Lessons saved before owners were recorded (and by the Windows program)
+// open for the teacher whose name and numbers give their key, as they did,
+// and the next save records that teacher; one whose page files another
+// teacher's lesson shares is refused, for it may hold that one's pages.
+TEST_F(LessonFiles, ALessonWithoutOwnerIsTheTeachersWhoseKeyItIs) {
+  QDir(QString::fromStdString(Data())).removeRecursively();
+  QDir().mkpath(QString::fromStdString(Data()));
+  Write(InData("datb.sec"), "[Li12]\r\npag=1\r\n[Wang11]\r\npag=11\r\n[Wang111]\r\npag=1\r\n");
+  for (const char* name : {"Li121", "Wang111", "Wang1111"})
+    ASSERT_EQ(Sh("convert -size 1024x768 xc:'rgb(10,200,30)' PNG:'" + InData(std::string(name) + ".pte") + "' && echo ok"),
+              "ok\n");
+  Board(1, 500);
+  Lesson("Li", "1", "2");
+  Open();
+  EXPECT_EQ(Boxes(), "");
+  EXPECT_EQ(PagePixel(1, 500, 500), RGB(10, 200, 30));
+  Board(1, 510);
+  Lesson("Li", "1", "2");
+  Save();
+  EXPECT_EQ(initest::ReadWithPython(InData("datb.sec")).at("Li12"), (Keys{{"pag", "1"}, {"owner", "Li"}}));
+
+  // "Wang11" is no key of Wang1's: its page 11 may be what Wang1's page 1
+  // shows. Wang, whose key both are, opens both.
+  Board(1, 520);
+  Lesson("Wang1", "1", "1");
+  Form6->Show();
+  Write("boxes.log", "");
+  Open();
+  EXPECT_EQ(Boxes(), "Quarvel\t该课程属于其他教师，不能打开！\n");
+  EXPECT_EQ(Form3->PageCount, 1);
+  Write("boxes.log", "");
+  Lesson("Wang", "1", "11");
+  Open();
+  EXPECT_EQ(Boxes(), "");
+  EXPECT_EQ(Form3->PageCount, 1);
+  Lesson("Wang", "1", "1");
+  Open();
+  EXPECT_EQ(Boxes(), "");
+  EXPECT_EQ(Form3->PageCount, 11);
+  Board(1, 530);
+}
+
+// A name no teacher list holds any more (the manager never takes one):
+// the lesson's files would lie outside the data folder, or share their
+// names with others' ('?' for what GBK has no character for). Nothing is
+// read or written.
+TEST_F(LessonFiles, ALessonWhoseFilesWouldLieOutsideTheDataFolderIsRefused) {
+  QDir().mkpath(QString::fromStdString(Data()));
+  const std::string root = winpath::DrivesRoot();
+  const std::string above = root.substr(0, root.rfind('/'));
+  for (const char* name : {"..\\..\\..\\..\\..\\pwned", "..\\pwned", "sub\\pwned", "a/b", "\xFF\xFE\x81"}) {
+    const std::map<std::string, std::string> before = Files(Data());
+    Board(2, 600);
+    Write("boxes.log", "");
+    Lesson(name, "1", "1");
+    Form6->Show();
+    Save();
+    EXPECT_EQ(Boxes(), "Quarvel\t课程保存失败！\n") << name;
+    EXPECT_EQ(Files(Data()), before) << name;
+    Write("boxes.log", "");
+    Open();
+    EXPECT_EQ(Boxes(), "Quarvel\t系统找不到指定的文件！\n") << name;
+    EXPECT_EQ(Form3->PageCount, 2);
+  }
+  // Nothing anywhere above the drives or on them, and no name that GBK
+  // could not give.
+  EXPECT_EQ(Sh("find '" + above + "' -name '*pwned*' -o -name '*\xEF\xBF\xBD*' -o -name '*\\?*'"), "");
+}
+
+// ---- notes ----
+
+// A lesson page whose note is missing or cannot be read shows an empty
+// note, never the one the board showed before (another lesson's, maybe),
+// and a save after it stores none of that.
+TEST_F(LessonFiles, APageWithoutItsNoteShowsNoneAndSavesNoneOfAnother) {
+  QDir(QString::fromStdString(Data())).removeRecursively();
+  for (int n = 1; n <= 99; ++n) remove(Note(n).c_str());
+  // The lesson: a note on page 1, text panels on pages 2 and 3 whose notes
+  // go missing and are overwritten with random bytes.
+  Board(3, 700);
+  for (int n = 1; n <= 3; ++n) Form3->SetPanelKind(n, 1);
+  Write(Note(1), "{\\rtf1 FIRST NOTE}");
+  Write(Note(2), "{\\rtf1 second}");
+  Write(Note(3), "{\\rtf1 third}");
+  Lesson("A", "1", "9");
+  Save();
+  ASSERT_EQ(Boxes(), "");
+  remove(InData("A192.te").c_str());
+  Write(InData("A193.te"), Sh("head -c 300 /dev/urandom"));
+
+  for (int start : {1, 2, 3}) {
+    // Another board shows another note on the page it is on.
+    Board(3, 710);
+    for (int n = 1; n <= 3; ++n) {
+      Form3->SetPanelKind(n, 1);
+      Write(Note(n), "{\\rtf1 OTHER NOTE}");
+    }
+    Form3->CurrentPage = start;
+    Form3->ArrivePanel(start);
+    ASSERT_EQ(Form3->RichEdit1->Text(), "OTHER NOTE");
+    Form6->Show();
+    Write("boxes.log", "");
+    Open();
+    EXPECT_EQ(Form3->CurrentPage, start);
+    EXPECT_TRUE(Form3->RichEdit1->Visible()) << start;
+    EXPECT_EQ(Form3->RichEdit1->Text(), start == 1 ? "FIRST NOTE" : "") << start;
+    // Turned through every page and back, as a teacher looks at a lesson.
+    for (int n = start; n < 3; ++n) {
+      Form3->SpeedButton12Click(nullptr);
+      EXPECT_EQ(Form3->RichEdit1->Text(), "") << start << " turned to " << n + 1;
+    }
+    for (int n = 3; n > 1; --n) Form3->SpeedButton11Click(nullptr);
+    EXPECT_EQ(Form3->RichEdit1->Text(), "FIRST NOTE") << start;
+    Form3->SpeedButton12Click(nullptr);
+    EXPECT_EQ(Form3->RichEdit1->Text(), "") << start;
+    Form3->SpeedButton11Click(nullptr);
+  }
+  Lesson("A", "1", "9");
+  Form6->Show();
+  Save();
+  for (int n = 1; n <= 3; ++n) {
+    const std::string te = Read(InData("A19" + std::to_string(n) + ".te"));
+    EXPECT_EQ(te.find("OTHER"), std::string::npos) << n;
+    EXPECT_EQ(te.find("FIRST") != std::string::npos, n == 1) << n;
+  }
+  Form3->Panel4->Hide();
+  for (int n = 1; n <= 3; ++n) remove(Note(n).c_str());
+  Board(1, 720);
 }
 
 // A save into a file system that is full: said, and the lesson as it was,

@@ -7,6 +7,7 @@
 #include <QListWidget>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -302,6 +303,27 @@ TEST_F(Manager, OkLeavesTheErasersColourAlone) {
   EXPECT_EQ(Form3->Canvas->Pen->Color(), 255);
 }
 
+// The board's pen draws as wide as its width box says after OK, as after
+// start-up; the eraser keeps its own widths.
+TEST_F(Manager, OkGivesTheBoardsPenTheWidthItShows) {
+  Restart("");
+  Form3->SpeedButton3Click(nullptr);  // the pen, 2 pixels
+  ASSERT_EQ(Form3->Canvas->Pen->Width(), 2);
+  for (int i = 0; i < 3; ++i) Form6->SpeedButton7Click(nullptr);
+  Form6->BitBtn1Click(Form6->BitBtn1);
+  EXPECT_EQ(Form3->Edit1->Text(), "5");
+  EXPECT_EQ(Form3->Canvas->Pen->Width(), 5);
+  Form3->SpeedButton10Click(nullptr);  // the eraser
+  const int eraser = Form3->Canvas->Pen->Width();
+  Form6->SpeedButton8Click(nullptr);
+  Form6->SpeedButton7Click(nullptr);
+  Form6->BitBtn1Click(Form6->BitBtn1);
+  EXPECT_EQ(Form3->Canvas->Pen->Width(), eraser);
+  Form3->SpeedButton3Click(nullptr);
+  EXPECT_EQ(Form3->Canvas->Pen->Width(), 5);
+  DrawMode = kPen;
+}
+
 TEST_F(Manager, ANewBackgroundRefillsTheCurrentPageOnlyWhileItIsEmpty) {
   Restart("");
   const int page = Form3->CurrentPage;
@@ -443,6 +465,160 @@ TEST_F(Manager, UnsafeOrRepeatedNamesAreRefusedByAddAndRename) {
   Type("b");
   Form6->Button2Click(nullptr);
   EXPECT_EQ(Items(Form6->ListBox1), (std::vector<std::string>{"默认", "A", "b", "C"}));
+}
+
+// "Wang1" and "Wang" (and the numbered default names and "教师") would
+// share lesson files: the manager gives no teacher such a name.
+TEST_F(Manager, ANameThatSharesLessonFilesWithAnotherIsRefusedByAddAndRename) {
+  Restart("[tec]\r\nmum=3\r\nte2=Wang\r\nte3=Li\r\n");
+  ASSERT_EQ(Items(Form6->ListBox1), (std::vector<std::string>{"默认", "教师1", "Wang", "Li"}));
+  const std::string before = Read(SettingsPath());
+  for (const char* name : {"Wang1", "wang12", "教师", "教师15"}) {
+    Type(name);
+    Form6->Button1Click(nullptr);
+  }
+  Select(2);
+  for (const char* name : {"Li7", "教师"}) {
+    Type(name);
+    Form6->Button2Click(nullptr);
+  }
+  EXPECT_EQ(Items(Form6->ListBox1), (std::vector<std::string>{"默认", "教师1", "Wang", "Li"}));
+  EXPECT_EQ(Read(SettingsPath()), before);
+  std::string expected;
+  for (int i = 0; i < 6; ++i) expected += "Quarvel\t教师名与其他教师的课程文件名冲突！\n";
+  EXPECT_EQ(Boxes(), expected);
+  // Its own name followed by digits is no other teacher's, nor is a name
+  // that goes on with other characters.
+  Type("Wang2");
+  Form6->Button2Click(nullptr);
+  Type("L");
+  Form6->Button1Click(nullptr);
+  EXPECT_EQ(Items(Form6->ListBox1), (std::vector<std::string>{"默认", "教师1", "Wang2", "Li", "L"}));
+}
+
+// A settings file brought from elsewhere or crafted: names that would put
+// lesson files outside the data folder, or share them under names the
+// disk cannot tell apart, are no teachers; OK writes the list without them.
+TEST_F(Manager, NamesOfTheSettingsFileThatNoTeacherCouldHaveAreNotListed) {
+  Restart("[tec]\r\nmum=6\r\nte1=..\\..\\..\\..\\..\\pwned\r\nte2=A\r\nte3=\xFF\xFE\x81\r\nte4=a/b\r\n"
+          "te5=a\r\nte6=B\r\n[..\\..\\..\\..\\..\\pwned]\r\nbh=7\r\n");
+  EXPECT_EQ(Items(Form6->ListBox1), (std::vector<std::string>{"默认", "A", "B"}));
+  Form6->BitBtn1Click(Form6->BitBtn1);
+  EXPECT_EQ(Settings().at("tec"), (Keys{{"mum", "2"}, {"te1", "A"}, {"te2", "B"}, {"te0", "教师0"}, {"drive", "C"}}));
+}
+
+// A deleted or renamed teacher's lessons are found by its old name, so a
+// name keeps its password (the rename keeps the old section, the delete
+// its password code): no teacher without that password takes it.
+TEST_F(Manager, ANameKeptByTheOldTeachersPasswordIsNotGivenToAnother) {
+  Restart("[tec]\r\nmum=3\r\nte1=A\r\nte2=B\r\nte3=C\r\n[B]\r\nce=3\r\nma=12\r\ndcu=C:\\b\r\n[C]\r\nke=2\r\n");
+  // B, unlocked by its code, deleted; C, without a password, deleted.
+  for (const char* teacher : {"B", "C"}) {
+    Form6->ListBox1->ItemIndex = Form6->ListBox1->Items->IndexOf(teacher);
+    Form6->Unlock(teacher);
+    Form6->Button5Click(nullptr);
+  }
+  initest::Sections s = Settings();
+  EXPECT_EQ(s.at("tec"), (Keys{{"mum", "1"}, {"te1", "A"}}));
+  EXPECT_EQ(s.at("B"), (Keys{{"ma", "12"}}));
+  EXPECT_EQ(s.count("C"), 0u);
+  const char kKept[] = "Quarvel\t该名称仍受原教师的密码保护，请输入其它教师姓名！\n";
+  for (const char* name : {"B", "b"}) {
+    Type(name);
+    Form6->Button1Click(nullptr);
+    EXPECT_EQ(Boxes(), kKept) << name;
+    Write("boxes.log", "");
+  }
+  Type("C");
+  Form6->Button1Click(nullptr);
+  EXPECT_EQ(Boxes(), "");
+  EXPECT_EQ(Items(Form6->ListBox1), (std::vector<std::string>{"默认", "A", "C"}));
+  // A, without a password, may not become B; with B's, it may.
+  Select(1);
+  Type("B");
+  Form6->Button2Click(nullptr);
+  EXPECT_EQ(Boxes(), kKept);
+  Write(SettingsPath(), Read(SettingsPath()) + "[A]\r\nma=12\r\n");
+  Form6->Unlock("A");
+  Type("B");
+  Form6->Button2Click(nullptr);
+  EXPECT_EQ(Items(Form6->ListBox1), (std::vector<std::string>{"默认", "B", "C"}));
+  // Renamed away, A keeps its password in its old section: so does its name.
+  Type("A");
+  Form6->Button1Click(nullptr);
+  EXPECT_EQ(Boxes(), std::string(kKept) + kKept);
+}
+
+// ---- the list killed half way ----
+
+// The second program: the manager over the settings file as it finds it,
+// deleting teacher B (LIST_WRITER=delete) or adding T2 and pressing OK
+// (LIST_WRITER=add), as a teacher does.
+TEST(ListWriterKilled, Writer) {
+  const char* what = getenv("LIST_WRITER");
+  if (!what) GTEST_SKIP() << "run by the Manager test that kills it";
+  StartUp();
+  if (std::string(what) == "delete") {
+    Form6->ListBox1->ItemIndex = Form6->ListBox1->Items->IndexOf("B");
+    Form6->Unlock("B");
+    Form6->Button5Click(nullptr);
+  } else {
+    Form6->Edit1->Text = "T2";
+    Form6->Button1Click(nullptr);
+    Form6->BitBtn1Click(Form6->BitBtn1);
+  }
+  EXPECT_EQ(Read("boxes.log"), "");
+}
+
+// The second program killed by strace at each of its renames in turn (the
+// settings file is rewritten by a rename) until one runs to its end: the
+// teacher list is the old one or the new one whole, never a teacher listed
+// without settings or a numbered teacher nobody added.
+TEST_F(Manager, KilledBetweenItsWritesTheTeacherListIsOldOrNewWhole) {
+  if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const Keys three = {{"mum", "3"}, {"te1", "A"}, {"te2", "B"}, {"te3", "C"}};
+  const std::string before = "[tec]\r\nmum=3\r\nte1=A\r\nte2=B\r\nte3=C\r\n[A]\r\nce=2\r\n[B]\r\nce=3\r\n";
+  // The list keys of the settings file, and whether B has its section.
+  auto list = [] {
+    const initest::Sections s = Settings();
+    Keys keys;
+    for (const auto& [key, value] : s.count("tec") ? s.at("tec") : Keys())
+      if (key == "mum" || key.rfind("te", 0) == 0) keys[key] = value;
+    keys.erase("te0");
+    return std::pair{keys, s.count("B") != 0};
+  };
+  const struct {
+    const char* what;
+    Keys after;
+    bool sectionAfter;
+  } writers[] = {{"delete", {{"mum", "2"}, {"te1", "A"}, {"te2", "C"}}, false},
+                 {"add", {{"mum", "4"}, {"te1", "A"}, {"te2", "B"}, {"te3", "C"}, {"te4", "T2"}}, true}};
+  for (const auto& w : writers) {
+    int kills = 0;
+    for (int nth = 1;; ++nth) {
+      ASSERT_LT(nth, 40) << w.what << ": never ran to its end";
+      Write(SettingsPath(), before);
+      setenv("LIST_WRITER", w.what, 1);
+      const int status = system(("strace -f -qq -o /dev/null -e trace=rename -e inject=rename:signal=SIGKILL:when=" +
+                                 std::to_string(nth) + " '" + self +
+                                 "' --gtest_filter=ListWriterKilled.Writer >/dev/null 2>&1")
+                                    .c_str());
+      unsetenv("LIST_WRITER");
+      const auto [keys, section] = list();
+      const std::string at = std::string(w.what) + " killed at rename " + std::to_string(nth);
+      if (status == 0) {
+        EXPECT_EQ(keys, w.after) << at;
+        EXPECT_EQ(section, w.sectionAfter) << at;
+        break;
+      }
+      ++kills;
+      EXPECT_TRUE(keys == three || keys == w.after) << at;
+      // B is listed exactly while it has its settings.
+      EXPECT_EQ(section, keys.count("te2") && keys.at("te2") == "B") << at;
+    }
+    EXPECT_GE(kills, 1) << w.what;
+  }
 }
 
 // ---- the lock ----
@@ -609,31 +785,52 @@ TEST_F(Manager, OkAfterTheManagerIsOpenedAgainNeverStoresATeachersSettingsElsewh
   ASSERT_EQ(Settings().at("A"), a);
   ASSERT_EQ(Settings().at("教师0"), defaults);
 
-  // Opened again: A is locked, its settings still shown under its name. A
-  // wider pen and OK change the board, but neither A's section nor the
-  // default teacher's.
+  // Opened again: A is locked, its settings still shown under its name.
+  // OK as they are closes the manager; a thinner pen and OK say that the
+  // teacher must be chosen, and change neither the board nor A's section
+  // nor the default teacher's.
   struct {
     std::string edit1;
     int volumes = 0;
   } reopened, afterWrongCode;
   Script* script = nullptr;
-  Script s({
+  Script unchanged({
       {[] { return Up(Form6); },
        [&] {
          reopened = {Form6->Edit1->Text(), Form6->ListBox2->Items->Count};
+         script->Input(ClickOn(Form6->BitBtn1));
+       }},
+  });
+  script = &unchanged;
+  Form3->SpeedButton6Click(Form3->SpeedButton6);
+  ASSERT_TRUE(unchanged.Finished()) << unchanged.Stuck();
+  EXPECT_EQ(reopened.edit1, "A");
+  EXPECT_EQ(reopened.volumes, 2);
+  EXPECT_EQ(Boxes(), "");
+  Script s({
+      {[] { return Up(Form6); },
+       [&] {
          Form6->SpeedButton8Click(nullptr);
          script->Input(ClickOn(Form6->BitBtn1));
+       }},
+      {[] { return Boxes().find("请选择任课教师！") != std::string::npos; },
+       [&] {
+         EXPECT_TRUE(Form6->Visible());
+         EXPECT_EQ(Form3->Edit1->Text(), "9");
+         EXPECT_EQ(Form3->Canvas->Pen->Width(), 9);
+         // The default teacher chosen, its settings are stored as shown.
+         script->Input(ClickOnRow(Form6->ListBox1, 0) + ClickOn(Form6->BitBtn1));
        }},
   });
   script = &s;
   Form3->SpeedButton6Click(Form3->SpeedButton6);
   ASSERT_TRUE(s.Finished()) << s.Stuck();
-  EXPECT_EQ(reopened.edit1, "A");
-  EXPECT_EQ(reopened.volumes, 2);
-  EXPECT_EQ(Form3->Edit1->Text(), "8");
+  EXPECT_EQ(Boxes(), "Quarvel\t请选择任课教师！\n");
+  EXPECT_EQ(Form3->Edit1->Text(), "2");
   EXPECT_EQ(Settings().at("A"), a);
-  EXPECT_EQ(Settings().at("教师0"), defaults);
-  EXPECT_EQ(Form6->Edit1->Text(), "A");
+  EXPECT_EQ(Settings().at("教师0"), (Keys{{"ce", "1"}, {"ke", "1"}, {"bh", "2"}, {"frn", "255"}, {"blk", "8421504"}}));
+  EXPECT_EQ(Form6->Edit1->Text(), "");
+  Write("boxes.log", "");
 
   // Opened again, B picked with a wrong code: the empty name box shows the
   // default teacher's settings, and OK stores those for it.

@@ -28,7 +28,7 @@ const std::vector<std::string> kList = {"默认", "张老师", "Li"};
 TEST(TeacherNames, NamesThatAreSectionsValuesAndFileNamesAreTaken) {
   // GBK characters whose second byte is '[', '\', ']' or '|' are whole
   // characters, not those marks.
-  for (const char* name : {"王老师", "A", "Li Ming", "li2", "乕乗乚亅", "教师01", "tec1", "默认老师"})
+  for (const char* name : {"王老师", "A", "Li Ming", "lu2", "乕乗乚亅", "教师01", "tec1", "默认老师"})
     EXPECT_EQ(TeacherNameProblem(name, kList), "") << name;
 }
 
@@ -55,6 +55,32 @@ TEST(TeacherNames, UnsafeNamesAreRefusedWithAMessage) {
               "教师姓名中不能有[ ] = \\ / : * ? \" < > |和换行等字符！")
         << int(mark[0]);
   EXPECT_EQ(TeacherNameProblem(std::string(64, 'x'), kList), "");
+  // Bytes that are no GBK text would reach the disk as '?', so that
+  // different names would share files.
+  for (const char* name : {"\xFF\xFE\x81", "王\x81", "\xA1 B", "A\xA1"})
+    EXPECT_EQ(TeacherNameProblem(name, kList), "教师姓名中有无法识别的字符！") << name;
+}
+
+// A name that another one followed by digits gives shares lesson files with
+// it: "Wang" volume 1 lesson 11 and "Wang1" volume 1 lesson 1 are both
+// "Wang111", and so are the numbered default names and a teacher "教师".
+TEST(TeacherNames, ANameThatAnotherFollowedByDigitsGivesIsRefused) {
+  const std::vector<std::string> list = {"默认", "Wang", "教师1", "Li2", "Ａｂ"};
+  const char kClash[] = "教师名与其他教师的课程文件名冲突！";
+  const struct {
+    const char* name;
+    bool refused;
+  } cases[] = {{"Wang1", true}, {"wang12", true}, {"WANG007", true}, {"Wan", false}, {"Wang1a", false},
+               {"教师", true},   {"教师12", true}, {"教师1a", false}, {"Li", true},    {"L", false},
+               {"Li23", true},  {"Li3", false},   {"ａｂ9", true},   {"Ａ", false},    {"1Wang", false}};
+  for (const auto& c : cases) EXPECT_EQ(TeacherNameProblem(c.name, list), c.refused ? kClash : "") << c.name;
+  // A rename keeps its own name's files; the others still count.
+  EXPECT_EQ(TeacherNameProblem("Wang1", list, 1), "");
+  EXPECT_EQ(TeacherNameProblem("Li", list, 1), kClash);
+  // File names match without regard to case, beyond ASCII too.
+  EXPECT_TRUE(SameTeacherName("ａｂ", "ＡＢ"));
+  EXPECT_TRUE(SameTeacherName("Ωμ", "ωΜ"));
+  EXPECT_EQ(TeacherNameProblem("ωμ", {"默认", "ΩΜ"}), "教师名列表中已存在！");
 }
 
 TEST(TeacherNames, ARenameMayKeepItsOwnNameInAnotherCase) {
@@ -89,6 +115,21 @@ TEST(TeacherList, WritingTheListLeavesNoKeyOfATeacherNoLongerInIt) {
   const std::string bytes = Read(file);
   for (size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1))
     ASSERT_EQ(bytes[at - 1], '\r') << at;
+}
+
+// A settings file can say anything: a name that could not be typed in the
+// manager is no teacher's, for it would put lesson files outside the data
+// folder, share them with another name or another section. Such entries,
+// and a second entry for a teacher listed already, are left out.
+TEST(TeacherList, NamesTheManagerWouldRefuseAreNotListed) {
+  const std::string file = Dir() + "/hostile.sec";
+  Write(file,
+        "[tec]\r\nmum=14\r\nte1=..\\..\\..\\..\\..\\pwned\r\nte2=Wang\r\nte3=a/b\r\nte4=C:x\r\n"
+        "te5=\xFF\xFE\x81\r\nte6=wang\r\nte7=教师0\r\nte8=TEC\r\nte9=" + std::string(65, 'x') +
+        "\r\nte10=Wang1\r\nte11=\"q\"\r\nte12=..\r\nte13=乗\r\nte14=\xFF\xFE\x82\r\n");
+  // Names that share files with a listed one (Wang1) stay listed: older
+  // files may hold them, and their lessons are kept apart by their owners.
+  EXPECT_EQ(ReadTeacherList(TIniFile(file)), (std::vector<std::string>{"Wang", "Wang1", "..", "乗"}));
 }
 
 TEST(TeacherList, MissingNamesReadAsNumberedTeachers) {

@@ -2,7 +2,11 @@
 
 #include "fs_fixture.h"
 #include "platform/fs/files.h"
+#include "platform/fs/ini_text.h"
 #include "platform/text/gbk.h"
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -189,6 +193,49 @@ TEST_F(IniTest, ChangesKeepEverythingElseOfTheFile) {
     EXPECT_TRUE(c.op(ini)) << c.before;
     EXPECT_EQ(Get(Disk()), c.after) << c.before;
   }
+}
+
+// Keys that belong together reach the file in one rename of a complete
+// file: a program killed at any moment leaves all of them or none.
+TEST_F(IniTest, AnUpdateWritesAllItsChangesInOneRewriteOrNone) {
+  Put(Disk(), "[tec]\r\nmum=3\r\nte1=A\r\nte2=B\r\nte3=C\r\n[B]\r\nce=2\r\n");
+  TIniFile ini = Ini();
+  const int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, (Root() + "/C/system").c_str(), IN_MOVED_TO), 0);
+  EXPECT_TRUE(ini.Update([](IniText& t) {
+    t.EraseSection("B");
+    t.Set("tec", "mum", "2");
+    t.Set("tec", "te2", "C");
+    t.DeleteKey("tec", "te3");
+    return true;
+  }));
+  EXPECT_EQ(Get(Disk()), "[tec]\r\nmum=2\r\nte1=A\r\nte2=C\r\n");
+  int renamedOver = 0;
+  alignas(inotify_event) char buf[4096];
+  for (ssize_t n; (n = read(watch, buf, sizeof buf)) > 0;)
+    for (char* p = buf; p < buf + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len) {
+      const inotify_event* e = reinterpret_cast<inotify_event*>(p);
+      renamedOver += e->len && std::string(e->name) == "datb.sec";
+    }
+  close(watch);
+  EXPECT_EQ(renamedOver, 1);
+
+  // An edit that gives up writes nothing, whatever it changed before.
+  const std::string before = *Get(Disk());
+  EXPECT_FALSE(ini.Update([](IniText& t) {
+    t.Set("tec", "mum", "9");
+    return false;
+  }));
+  EXPECT_EQ(Get(Disk()), before);
+  // Nor is a file replaced that is there but cannot be read.
+  std::filesystem::remove(Disk());
+  std::filesystem::create_directories(Disk());
+  EXPECT_FALSE(ini.Update([](IniText& t) {
+    t.Set("tec", "mum", "1");
+    return true;
+  }));
+  EXPECT_TRUE(IsDir(Disk()));
 }
 
 TEST_F(IniTest, GbkNamesCompareByTheirBytes) {
