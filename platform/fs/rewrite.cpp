@@ -257,13 +257,13 @@ Rewrite::Rewrite(const std::string& path, Existing existing, Way way)
   if (target_.empty() || target_.back() == '/') return;
   struct stat st;
   const bool file = stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  // A batch's folder is cleared by the batch's own recovery.
+  if (way == Way::kAsItCan) RemoveLeftBehindTemporaries(FolderOf(target_));
   const bool inPlace = way == Way::kAsItCan && file && existing == Existing::kReplace;
   if (inPlace && st.st_nlink > 1) {
     OpenInPlace();
     return;
   }
-  // A batch's folder is cleared by the batch's own recovery.
-  if (way == Way::kAsItCan) RemoveLeftBehindTemporaries(FolderOf(target_));
   // Created 0666 less the umask, as any new file.
   fd_ = CreateTemporary(FolderOf(target_), ".quarvel-", 0666, &temp_);
   if (fd_ < 0 && inPlace && (errno == EACCES || errno == EPERM || errno == EROFS)) OpenInPlace();
