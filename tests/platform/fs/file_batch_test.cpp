@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 using FileBatchTest = FsTest;
@@ -57,6 +58,21 @@ pid_t JournalMaker(const std::string& folder) {
   return 0;
 }
 
+// Files of the folder C:\data\ replaced (name, content) and removed
+// together; what the commit gives.
+bool CommitBatch(const std::vector<std::pair<std::string, std::string>>& files,
+                 const std::vector<std::string>& removed = {}) {
+  std::vector<std::unique_ptr<BatchFile>> made;
+  FileBatch batch("C:\\data\\");
+  for (const auto& [name, content] : files) {
+    made.push_back(std::make_unique<BatchFile>("C:\\data\\" + name));
+    if (!made.back()->Write(content.data(), content.size())) return false;
+    batch.Replace(made.back().get());
+  }
+  for (const std::string& name : removed) batch.Remove("C:\\data\\" + name);
+  return batch.Commit();
+}
+
 bool Stopped(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
@@ -72,15 +88,7 @@ TEST_F(FileBatchTest, CommitPutsEveryFileInPlaceRemovesTheOthersAndLeavesNothing
   Put(d + "a", "old a");
   Put(d + "b", "old b");
   Put(d + "c", "old c");
-  BatchFile a("C:\\data\\a"), n("C:\\data\\new");
-  ASSERT_TRUE(a.Write("new a", 5));
-  ASSERT_TRUE(n.Write("new", 3));
-  FileBatch batch("C:\\data\\");
-  batch.Replace(&a);
-  batch.Replace(&n);
-  batch.Remove("C:\\data\\c");
-  batch.Remove("C:\\data\\never there");
-  ASSERT_TRUE(batch.Commit());
+  ASSERT_TRUE(CommitBatch({{"a", "new a"}, {"new", "new"}}, {"c", "never there"}));
   EXPECT_EQ(Names(d), (std::vector<std::string>{"a", "b", "new"}));
   EXPECT_EQ(Get(d + "a"), "new a");
   EXPECT_EQ(Get(d + "b"), "old b");
@@ -107,13 +115,7 @@ TEST_F(FileBatchTest, AFileOfSeveralNamesKeepsThemAndALinkWithinTheFolderStaysAL
   std::filesystem::create_directories(backup);
   ASSERT_EQ(link((d + "h").c_str(), (backup + "h").c_str()), 0);
   ASSERT_EQ(symlink("t", (d + "s").c_str()), 0);
-  BatchFile h("C:\\data\\h"), s("C:\\data\\s");
-  ASSERT_TRUE(h.Write("new h, longer than the old", 26));
-  ASSERT_TRUE(s.Write("new t", 5));
-  FileBatch batch("C:\\data\\");
-  batch.Replace(&h);
-  batch.Replace(&s);
-  ASSERT_TRUE(batch.Commit());
+  ASSERT_TRUE(CommitBatch({{"h", "new h, longer than the old"}, {"s", "new t"}}));
   EXPECT_EQ(Get(d + "h"), "new h, longer than the old");
   EXPECT_EQ(Get(backup + "h"), "new h, longer than the old");
   struct stat a, b;
@@ -146,19 +148,10 @@ TEST_F(FileBatchTest, AnEntryThatCannotBeReplacedOrRemovedFailsTheCommitWithNoth
     Put(d + "c", "old c");
     c.make();
     const std::vector<std::string> before = Names(d);
-    {
-      BatchFile a("C:\\data\\a"), x("C:\\data\\x");
-      ASSERT_TRUE(a.Write("new a", 5));
-      ASSERT_TRUE(x.Write("new x", 5));
-      FileBatch batch("C:\\data\\");
-      batch.Replace(&a);
-      if (c.removed)
-        batch.Remove("C:\\data\\x");
-      else
-        batch.Replace(&x);
-      batch.Remove("C:\\data\\c");
-      EXPECT_FALSE(batch.Commit()) << c.name;
-    }
+    if (c.removed)
+      EXPECT_FALSE(CommitBatch({{"a", "new a"}}, {"x", "c"})) << c.name;
+    else
+      EXPECT_FALSE(CommitBatch({{"a", "new a"}, {"x", "new x"}}, {"c"})) << c.name;
     EXPECT_EQ(Names(d), before) << c.name;
     EXPECT_EQ(Get(d + "a"), "old a") << c.name;
     EXPECT_EQ(Get(d + "c"), "old c") << c.name;
@@ -168,11 +161,7 @@ TEST_F(FileBatchTest, AnEntryThatCannotBeReplacedOrRemovedFailsTheCommitWithNoth
 
     // Nothing stays behind that would stop the folder's next batch.
     EXPECT_TRUE(RecoverFileBatches("C:\\data\\")) << c.name;
-    BatchFile a("C:\\data\\a");
-    ASSERT_TRUE(a.Write("newer a", 7));
-    FileBatch next("C:\\data\\");
-    next.Replace(&a);
-    EXPECT_TRUE(next.Commit()) << c.name;
+    EXPECT_TRUE(CommitBatch({{"a", "newer a"}})) << c.name;
     EXPECT_EQ(Get(d + "a"), "newer a") << c.name;
   }
 
@@ -184,12 +173,7 @@ TEST_F(FileBatchTest, AnEntryThatCannotBeReplacedOrRemovedFailsTheCommitWithNoth
   Put(d + "x", "old x");
   filetest::Unwritable kept(d + "x");
   if (!kept.Made()) return;
-  BatchFile a("C:\\data\\a"), x("C:\\data\\x");
-  ASSERT_TRUE(a.Write("new a", 5) && x.Write("new x", 5));
-  FileBatch batch("C:\\data\\");
-  batch.Replace(&a);
-  batch.Replace(&x);
-  EXPECT_FALSE(batch.Commit());
+  EXPECT_FALSE(CommitBatch({{"a", "new a"}, {"x", "new x"}}));
   EXPECT_EQ(Get(d + "a"), "old a");
   EXPECT_EQ(Get(d + "x"), "old x");
 }
@@ -283,13 +267,7 @@ TEST_F(FileBatchTest, AJournalWhoseFilesWereSavedAgainSinceIsGivenUp) {
       linktest::KilledAt("rename", 2, {"--batch", Root() + "/C/data", "a=" + src + "a", "b=" + src + "b"})));
   ASSERT_NE(JournalMaker(d), 0);
   // Saved again before the journal was carried out, b only.
-  {
-    BatchFile b("C:\\data\\b");
-    ASSERT_TRUE(b.Write("later b", 7));
-    FileBatch later("C:\\data\\");
-    later.Replace(&b);
-    ASSERT_TRUE(later.Commit());
-  }
+  ASSERT_TRUE(CommitBatch({{"b", "later b"}}));
   RecoverFileBatches("C:\\data\\");
   EXPECT_EQ(Names(d), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(Get(d + "a"), "killed a");  // renamed before the kill
