@@ -95,13 +95,13 @@ void InOrder(int count, Job job, Take take) {
 // One page's files, complete and on disk under temporary names; the save's
 // batch puts them in place.
 struct PageFiles {
-  std::unique_ptr<FileReplacement> picture, panel, note;  // no note: the page has none
+  std::unique_ptr<BatchFile> picture, panel, note;  // no note: the page has none
   bool written = false;
 };
 
 // Written and finished on a worker, so that the pages' encoding and their
 // flushes to disk run side by side.
-bool Finished(const std::unique_ptr<FileReplacement>& f, const void* data, size_t size) {
+bool Finished(const std::unique_ptr<BatchFile>& f, const void* data, size_t size) {
   return f->Write(data, size) && f->Finish();
 }
 
@@ -110,7 +110,7 @@ PageFiles WritePage(const std::string& base, const gdi::Bitmap& pixels, const Pa
   PageFiles f;
   std::string png;
   if (Gdiplus::EncodePng(pixels, &png) != Gdiplus::Ok) return f;
-  f.picture = std::make_unique<FileReplacement>(base + ".pte");
+  f.picture = std::make_unique<BatchFile>(base + ".pte");
   if (!Finished(f.picture, png.data(), png.size())) return f;
 
   // The panel's keys go into what the file holds already, as an INI file
@@ -121,11 +121,11 @@ PageFiles WritePage(const std::string& base, const gdi::Bitmap& pixels, const Pa
   IniText sec(old.value_or(std::string()));
   for (const PanelKey& k : kPanelKeys) sec.Set(kPanelSection, k.key, std::to_string(record.*k.field));
   const std::string text = sec.Bytes();
-  f.panel = std::make_unique<FileReplacement>(secName);
+  f.panel = std::make_unique<BatchFile>(secName);
   if (!Finished(f.panel, text.data(), text.size())) return f;
 
   if (const std::optional<std::string> note = ReadWholeFile(noteFile)) {
-    f.note = std::make_unique<FileReplacement>(base + ".te");
+    f.note = std::make_unique<BatchFile>(base + ".te");
     if (!Finished(f.note, note->data(), note->size())) return f;
   }
   f.written = true;
@@ -135,8 +135,8 @@ PageFiles WritePage(const std::string& base, const gdi::Bitmap& pixels, const Pa
 // The index with the lesson's page count and the teacher who saved it;
 // nothing when the index is there but cannot be read (it is never replaced
 // then).
-std::unique_ptr<FileReplacement> WriteIndex(const std::string& folder, const std::string& key, int count,
-                                            const std::string& teacher) {
+std::unique_ptr<BatchFile> WriteIndex(const std::string& folder, const std::string& key, int count,
+                                      const std::string& teacher) {
   const std::string name = folder + kIndexFile;
   const std::optional<std::string> old = ReadWholeFile(name);
   if ((!old && FileExists(name)) || !IniText::CanHoldSection(key) || !IniText::CanHoldValue(teacher)) return nullptr;
@@ -144,7 +144,7 @@ std::unique_ptr<FileReplacement> WriteIndex(const std::string& folder, const std
   index.Set(key, "pag", std::to_string(count));
   index.Set(key, kLessonOwnerKey, teacher);
   const std::string text = index.Bytes();
-  auto f = std::make_unique<FileReplacement>(name);
+  auto f = std::make_unique<BatchFile>(name);
   return Finished(f, text.data(), text.size()) ? std::move(f) : nullptr;
 }
 
@@ -254,9 +254,10 @@ void TForm6::SpeedButton2Click(TObject*) {
     panels[size_t(n)] = {board->PanelKind(n), board->PanelLeft[n], board->PanelTop[n], board->PanelWidth[n],
                          board->PanelHeight[n]};
   }
-  // What a save killed earlier left is put right first; a journal that
-  // cannot be carried out would later undo this save.
-  if (!RecoverFileBatches(folder)) return ShowPlainMessage("课程保存失败！");
+  // What a save killed earlier left is put right first. A journal that
+  // cannot be read stays, but never undoes this save (it is out of date
+  // then), so the save goes on.
+  RecoverFileBatches(folder);
   if (OthersLesson(ReadIndex(folder), UnlockedTeacher, key, count))
     return ShowPlainMessage("该课程属于其他教师，不能保存！");
   Hide();
@@ -277,14 +278,14 @@ void TForm6::SpeedButton2Click(TObject*) {
   // Only a lesson complete under temporary names replaces the old one, all
   // its files at once: a program killed while they are put in place has
   // them put in place at its next start (or the lesson's next open or save).
-  std::unique_ptr<FileReplacement> index;
+  std::unique_ptr<BatchFile> index;
   if (saved) index = WriteIndex(folder, key, count, UnlockedTeacher);
   saved = saved && index;
   if (saved) {
     FileBatch batch(folder);
     for (int n = 1; n <= count; ++n) {
       PageFiles& f = files[size_t(n)];
-      for (FileReplacement* r : {f.picture.get(), f.panel.get(), f.note.get()})
+      for (BatchFile* r : {f.picture.get(), f.panel.get(), f.note.get()})
         if (r) batch.Replace(r);
       // A page without a note keeps no note of an earlier save of this name.
       if (!f.note) batch.Remove(PageBase(folder, key, n) + ".te");

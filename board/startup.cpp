@@ -12,6 +12,7 @@
 #include "board/scan.h"
 #include "board/toolbar.h"
 #include "board/writing_panel.h"
+#include "platform/fs/files.h"
 
 void QuarvelStartUp() {
   Application->Initialize();
@@ -31,4 +32,8 @@ void QuarvelStartUp() {
   Application->CreateForm(Form12);
   Application->CreateForm(Form13);
   Application->CreateForm(Form14);
+  // What rewrites killed half way left beside the settings file and in the
+  // program folder goes (only files whose program is gone).
+  RemoveLeftBehindTemporaries(Form6->SettingsFolder);
+  RemoveLeftBehindTemporaries(Form3->ProgramFolder);
 }

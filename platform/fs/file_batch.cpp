@@ -1,201 +1,324 @@
 #include "platform/fs/file_batch.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
-#include <set>
+#include <utility>
 
 #include "platform/fs/path.h"
-#include "platform/fs/rewrite.h"
 
 namespace {
 
 using rewrite::FolderOf;
 using rewrite::SyncFolder;
 
-// The journal: a first line, then fields each ending in a zero byte:
-// "R", temporary path, target path; "D", name in the folder; and "E" last,
-// so that a journal cut short is never taken for a whole one.
-const char kJournalHead[] = "quarvel file batch 1\n";
+// The journal: a first line, then fields each ending in a zero byte, and
+// "E" last, so that a journal cut short is never taken for a whole one.
+// Each step names entries of the journal's folder and how it found them:
+//   "R", temporary name, name, identities of both: rename over the file;
+//   "C", the same: copy over the file in place (it has other names);
+//   "D", name, its identity: remove.
+// An identity is "<inode>.<modification time in ns>", "-" for no file.
+// Journals of earlier programs ("batch 1") held "R", temporary path, path
+// and "D", name, and nothing of how they found them.
+const char kHead[] = "quarvel file batch 2\n";
+const char kEarlierHead[] = "quarvel file batch 1\n";
 
-struct Rename {
-  std::string from, to;
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+struct Id {
+  uint64_t ino = 0;  // 0: no file
+  int64_t mtime = 0;
+  bool operator==(const Id& o) const { return ino == o.ino && mtime == o.mtime; }
+};
+
+Id IdOf(const struct stat& st) {
+  return {uint64_t(st.st_ino), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+std::string Text(const Id& id) { return id.ino ? std::to_string(id.ino) + "." + std::to_string(id.mtime) : "-"; }
+
+std::optional<Id> ParseId(const std::string& s) {
+  if (s == "-") return Id{};
+  const size_t dot = s.find('.');
+  if (dot == 0 || dot == std::string::npos || s.find_first_not_of("0123456789") != dot ||
+      s.find_first_not_of("0123456789", dot + 1) != std::string::npos || dot + 1 == s.size())
+    return std::nullopt;
+  Id id{strtoull(s.c_str(), nullptr, 10), strtoll(s.c_str() + dot + 1, nullptr, 10)};
+  if (!id.ino) return std::nullopt;
+  return id;
+}
+
+struct Step {
+  Step(char kind, std::string temp, std::string name) : kind(kind), temp(std::move(temp)), name(std::move(name)) {}
+  char kind;               // 'R' rename, 'C' copy in place, 'D' remove
+  std::string temp, name;  // in the journal's folder; no temporary file for 'D'
+  Id tempId, nameId;       // as the journal found them
 };
 
 struct Journal {
-  std::vector<Rename> renames;
-  std::vector<std::string> removals;  // names in the journal's folder
+  bool earlier = false;  // by an earlier program: no identities
+  std::vector<Step> steps;
 };
 
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// ".quarvel-<pid>-<n><suffix>": the pid, else 0.
-pid_t OwnerOf(const std::string& name, std::string_view suffix) {
-  const std::string_view head = ".quarvel-";
-  if (name.size() <= head.size() + suffix.size() || name.compare(0, head.size(), head) != 0 ||
-      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-    return 0;
-  const std::string middle = name.substr(head.size(), name.size() - head.size() - suffix.size());
-  const size_t dash = middle.find('-');
-  if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() ||
-      middle.find_first_not_of("0123456789-") != std::string::npos || middle.find('-', dash + 1) != std::string::npos)
-    return 0;
-  const long pid = strtol(middle.substr(0, dash).c_str(), nullptr, 10);
-  return pid > 0 && pid <= 0x3FFFFFFF ? pid_t(pid) : 0;
+// The name of an entry of `folder`, empty for a path anywhere else.
+std::string InFolder(const std::string& path, const std::string& folder) {
+  return FolderOf(path) == folder ? NameOf(path) : "";
 }
 
-bool Running(pid_t pid) { return pid == getpid() ? false : kill(pid, 0) == 0 || errno == EPERM; }
+bool Bare(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
 
 std::string Write(const Journal& j) {
-  std::string out = kJournalHead;
+  std::string out = kHead;
   auto field = [&](const std::string& s) {
     out += s;
     out += '\0';
   };
-  for (const Rename& r : j.renames) field("R"), field(r.from), field(r.to);
-  for (const std::string& name : j.removals) field("D"), field(name);
+  for (const Step& s : j.steps) {
+    field(std::string(1, s.kind));
+    if (s.kind == 'D')
+      field(s.name), field(Text(s.nameId));
+    else
+      field(s.temp), field(s.name), field(Text(s.tempId)), field(Text(s.nameId));
+  }
   field("E");
   return out;
 }
 
-// Only what a batch writes: a rename of one of its temporary files onto a
-// file beside it, a removal inside the journal's own folder.
-std::optional<Journal> Parse(const std::string& bytes) {
-  if (bytes.compare(0, sizeof kJournalHead - 1, kJournalHead) != 0) return std::nullopt;
+// Only what a batch writes: renames and copies of its temporary files onto
+// entries of the journal's own folder, removals of entries there.
+std::optional<Journal> Parse(const std::string& bytes, const std::string& folder) {
+  Journal j;
+  size_t at = sizeof kHead - 1;
+  if (bytes.compare(0, at, kHead) != 0) {
+    if (bytes.compare(0, at, kEarlierHead) != 0) return std::nullopt;
+    j.earlier = true;
+  }
   std::vector<std::string> fields;
-  size_t at = sizeof kJournalHead - 1;
   for (size_t end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1)
     fields.push_back(bytes.substr(at, end - at));
   if (at != bytes.size() || fields.empty() || fields.back() != "E") return std::nullopt;
-  Journal j;
   for (size_t i = 0; i + 1 < fields.size();) {
-    if (fields[i] == "R" && i + 3 < fields.size()) {
-      const std::string &from = fields[i + 1], &to = fields[i + 2];
-      if (!OwnerOf(NameOf(from), ".tmp") || FolderOf(from) != FolderOf(to) || NameOf(to).empty() ||
-          to.find("/../") != std::string::npos)
-        return std::nullopt;
-      j.renames.push_back({from, to});
-      i += 3;
-    } else if (fields[i] == "D" && i + 2 < fields.size()) {
-      const std::string& name = fields[i + 1];
-      if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return std::nullopt;
-      j.removals.push_back(name);
-      i += 2;
+    const std::string& kind = fields[i];
+    const bool removal = kind == "D";
+    size_t n = 0;  // fields after the kind
+    if (removal) n = j.earlier ? 1 : 2;
+    if (kind == "R" || (kind == "C" && !j.earlier)) n = j.earlier ? 2 : 4;
+    if (n == 0 || i + n + 1 >= fields.size()) return std::nullopt;
+    const std::string* f = &fields[i + 1];
+    Step s(kind[0], "", "");
+    std::optional<Id> tempId = Id{}, nameId = Id{};
+    if (j.earlier && !removal) {
+      s.temp = InFolder(f[0], folder), s.name = InFolder(f[1], folder);
+    } else if (removal) {
+      s.name = f[0];
+      if (!j.earlier) nameId = ParseId(f[1]);
     } else {
-      return std::nullopt;
+      s.temp = f[0], s.name = f[1], tempId = ParseId(f[2]), nameId = ParseId(f[3]);
     }
+    if (!Bare(s.name) || (!removal && !(Bare(s.temp) && rewrite::TemporaryMaker(s.temp, ".tmp"))) || !tempId ||
+        !nameId)
+      return std::nullopt;
+    s.tempId = *tempId, s.nameId = *nameId;
+    j.steps.push_back(s);
+    i += n + 1;
   }
   return j;
 }
 
-// Every rename (one done already has no temporary file left) and removal,
-// on disk, and then the journal gone.
-bool CarryOut(const Journal& j, const std::string& folder, const std::string& journal) {
-  std::set<std::string> folders = {folder};
-  for (const Rename& r : j.renames) {
-    if (rename(r.from.c_str(), r.to.c_str()) != 0 && errno != ENOENT) return false;
-    folders.insert(FolderOf(r.to));
+// Whether every entry is as the journal found it, its step done or still to
+// do: a journal carried out over anything else would undo what was written
+// since. An earlier program's journal recorded nothing of its entries, so
+// there an entry changed after the journal was written counts as changed.
+bool AsFound(const Journal& j, const std::string& folder, const struct stat& journal) {
+  for (const Step& s : j.steps) {
+    struct stat t, n;
+    const bool pending = !s.temp.empty() && lstat((folder + s.temp).c_str(), &t) == 0;
+    const bool there = lstat((folder + s.name).c_str(), &n) == 0;
+    if (j.earlier) {
+      if (there && IdOf(n).mtime > IdOf(journal).mtime) return false;
+      continue;
+    }
+    if (pending && !(IdOf(t) == s.tempId)) return false;
+    const Id now = there ? IdOf(n) : Id{};
+    switch (s.kind) {
+      case 'R':
+        if (!(now == (pending ? s.nameId : s.tempId))) return false;
+        break;
+      case 'C':
+        if (!there || !S_ISREG(n.st_mode) || now.ino != s.nameId.ino) return false;
+        break;
+      default:
+        if (there && !(now == s.nameId)) return false;
+    }
   }
-  for (const std::string& name : j.removals)
-    if (unlink((folder + name).c_str()) != 0 && errno != ENOENT) return false;
-  for (const std::string& f : folders)
-    if (!SyncFolder(f)) return false;
-  return unlink(journal.c_str()) == 0 && SyncFolder(folder);
+  return true;
 }
 
-std::optional<std::string> ReadLinuxFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rbe");
-  if (!f) return std::nullopt;
+// Copies a temporary file over the file of the folder with the given inode
+// (never through a link), then removes it: done when it is gone already.
+bool CopyIn(const std::string& temp, const std::string& name, uint64_t ino) {
+  const Fd from{open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+  if (from.fd < 0) return errno == ENOENT;
+  const Fd to{open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  struct stat content, file;
+  if (to.fd < 0 || fstat(to.fd, &file) != 0 || !S_ISREG(file.st_mode) || uint64_t(file.st_ino) != ino ||
+      fstat(from.fd, &content) != 0)
+    return false;
+  flock(to.fd, LOCK_EX);  // not while it is read (ReadWholeFile)
+  return rewrite::CopyOver(from.fd, content.st_size, to.fd) && unlink(temp.c_str()) == 0;
+}
+
+// Whether nothing but a failing disk stops the file at `path` from being
+// replaced by a rename, or (`inPlace`) overwritten: it may be written then,
+// and no flag of the file system (immutable, append only) keeps it.
+bool Changeable(const std::string& path, bool inPlace) {
+  const Fd f{open(path.c_str(), (inPlace ? O_WRONLY : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  if (f.fd < 0) return !inPlace && errno == EACCES;  // a rename needs no right to the file
+  int flags = 0;
+  return ioctl(f.fd, FS_IOC_GETFLAGS, &flags) != 0 || !(flags & (FS_IMMUTABLE_FL | FS_APPEND_FL));
+}
+
+// Every step that can be done (one done already has no temporary file
+// left), on disk, and then the journal gone. A step that cannot be done is
+// given up with its temporary file: it would fail again at every try, and
+// the others still make the files what the batch meant.
+bool CarryOut(const Journal& j, const std::string& folder, const std::string& journal) {
+  bool whole = true;
+  for (const Step& s : j.steps) {
+    const std::string temp = folder + s.temp, name = folder + s.name;
+    const bool done = s.kind == 'R'   ? rename(temp.c_str(), name.c_str()) == 0 || errno == ENOENT
+                      : s.kind == 'C' ? CopyIn(temp, name, s.nameId.ino)
+                                      : unlink(name.c_str()) == 0 || errno == ENOENT;
+    if (!done && !s.temp.empty()) unlink(temp.c_str());
+    whole = whole && done;
+  }
+  if (!SyncFolder(folder)) return false;
+  return unlink(journal.c_str()) == 0 && SyncFolder(folder) && whole;
+}
+
+std::optional<std::string> ReadAll(int fd, struct stat* st) {
+  if (fstat(fd, st) != 0) return std::nullopt;
   std::string bytes;
   char buf[65536];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
-  const bool failed = std::ferror(f);
-  std::fclose(f);
-  if (failed) return std::nullopt;
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    bytes.append(buf, size_t(n));
+  }
   return bytes;
-}
-
-std::string LinuxFolder(std::string_view folder) {
-  std::string f = winpath::ToLinux(folder);
-  if (!f.empty() && f.back() != '/') f += '/';
-  return f;
 }
 
 }  // namespace
 
+BatchFile::BatchFile(std::string_view name)
+    : out_(winpath::ToLinux(name), rewrite::Existing::kReplace, rewrite::Way::kByRename) {}
+
 FileBatch::FileBatch(std::string_view folder) : folder_(folder) {}
 
-void FileBatch::Replace(FileReplacement* file) { replaced_.push_back(file); }
+void FileBatch::Replace(BatchFile* file) { replaced_.push_back(file); }
 
 void FileBatch::Remove(std::string_view name) { removed_.push_back(winpath::ToLinux(name)); }
 
 bool FileBatch::Commit() {
-  const std::string folder = LinuxFolder(folder_);
+  const std::string folder = winpath::ToLinuxFolder(folder_);
   if (folder.empty()) return false;
+  // Every entry checked before the journal, so that one that cannot be
+  // replaced or removed changes nothing: only files can be, and only those
+  // this folder's journal reaches (not a link leading out of the folder).
   Journal j;
-  for (FileReplacement* f : replaced_) {
-    if (!f->Finish()) return false;
-    j.renames.push_back({f->TemporaryPath(), f->TargetPath()});
+  for (BatchFile* f : replaced_) {
+    rewrite::Rewrite& out = f->out_;
+    if (!out.Finish()) return false;
+    Step s('R', InFolder(out.TemporaryPath(), folder), InFolder(out.TargetPath(), folder));
+    struct stat t, n;
+    if (s.temp.empty() || s.name.empty() || lstat(out.TemporaryPath().c_str(), &t) != 0) return false;
+    s.tempId = IdOf(t);
+    if (lstat(out.TargetPath().c_str(), &n) == 0) {
+      // A file of more names keeps them: it is overwritten in place.
+      if (n.st_nlink > 1) s.kind = 'C';
+      if (!S_ISREG(n.st_mode) || !Changeable(out.TargetPath(), s.kind == 'C')) return false;
+      s.nameId = IdOf(n);
+    } else if (errno != ENOENT) {
+      return false;
+    }
+    j.steps.push_back(s);
   }
   for (const std::string& path : removed_) {
-    struct stat st;
-    if (FolderOf(path) != folder) return false;
-    if (lstat(path.c_str(), &st) == 0) j.removals.push_back(NameOf(path));
+    Step s('D', "", InFolder(path, folder));
+    struct stat n;
+    if (s.name.empty()) return false;
+    if (lstat(path.c_str(), &n) != 0) {
+      if (errno == ENOENT) continue;
+      return false;
+    }
+    if (S_ISDIR(n.st_mode) || (S_ISREG(n.st_mode) && !Changeable(path, false))) return false;
+    s.nameId = IdOf(n);
+    j.steps.push_back(s);
   }
+
   static std::atomic<unsigned> serial{0};
-  const std::string name = ".quarvel-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".journal";
+  const std::string name = folder + ".quarvel-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".journal";
   const std::string bytes = Write(j);
-  FileReplacement journal(folder_ + name);
-  if (!journal.Write(bytes.data(), bytes.size()) || !journal.Commit() || !SyncFolder(folder)) {
-    // A journal that did reach the folder is carried out: what it names is
-    // complete.
-    if (!FileExists(folder_ + name)) return false;
-  }
-  for (FileReplacement* f : replaced_) f->Release();
-  return CarryOut(j, folder, folder + name);
+  // Locked as this program's until it is carried out.
+  rewrite::Rewrite journal(name, rewrite::Existing::kKeep, rewrite::Way::kByRename);
+  if (!journal.Write(bytes.data(), bytes.size()) || !journal.Finish() ||
+      !rewrite::PutInPlace(journal.TemporaryPath(), name, false))
+    return false;
+  // Once in the folder it is carried out, even if the folder's entries may
+  // not be on disk yet: what it names is complete.
+  SyncFolder(folder);
+  for (BatchFile* f : replaced_) f->out_.Release();
+  const bool whole = CarryOut(j, folder, name);
+  journal.Release();
+  return whole;
 }
 
 bool RecoverFileBatches(std::string_view folder) {
-  const std::string dir = LinuxFolder(folder);
-  DIR* d = dir.empty() ? nullptr : opendir(dir.c_str());
-  if (!d) return true;
-  std::vector<std::string> names;
-  while (const dirent* e = readdir(d)) names.push_back(e->d_name);
-  closedir(d);
-
-  bool ok = true;
-  std::set<std::string> kept;  // temporary files a journal still names
-  for (const std::string& name : names) {
-    const pid_t owner = OwnerOf(name, ".journal");
-    if (!owner || Running(owner)) continue;
+  const std::string dir = winpath::ToLinuxFolder(folder);
+  if (dir.empty()) return true;
+  bool whole = true;
+  for (const std::string& name : rewrite::NamesIn(dir)) {
+    const pid_t maker = rewrite::TemporaryMaker(name, ".journal");
+    if (!maker) continue;
     const std::string path = dir + name;
-    const std::optional<std::string> bytes = ReadLinuxFile(path);
-    // Unread, it may still name any temporary file: none is removed.
+    // Not while its program still carries it out.
+    const Fd taken{rewrite::TakeLeftBehind(path, maker)};
+    if (taken.fd < 0) continue;
+    struct stat st;
+    const std::optional<std::string> bytes = ReadAll(taken.fd, &st);
+    // Unread, it keeps its program's temporary files for the next try.
     if (!bytes) {
-      ok = false;
-      kept.insert("");
+      whole = false;
       continue;
     }
-    const std::optional<Journal> j = Parse(*bytes);
-    // Not a batch's journal (a damaged one): nothing of it is done.
-    if (!j) {
+    const std::optional<Journal> j = Parse(*bytes, dir);
+    // Not a batch's journal (a damaged one), or one out of date: nothing of
+    // it is done.
+    if (!j || !AsFound(*j, dir, st)) {
       unlink(path.c_str());
       continue;
     }
-    if (CarryOut(*j, dir, path)) continue;
-    ok = false;
-    for (const Rename& r : j->renames) kept.insert(r.from);
+    whole = CarryOut(*j, dir, path) && whole;
   }
-  for (const std::string& name : kept.count("") ? std::vector<std::string>() : names) {
-    const pid_t owner = OwnerOf(name, ".tmp");
-    if (owner && !Running(owner) && !kept.count(dir + name)) unlink((dir + name).c_str());
-  }
-  return ok;
+  rewrite::RemoveLeftBehindTemporaries(dir);
+  return whole;
 }

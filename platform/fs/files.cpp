@@ -93,6 +93,11 @@ bool WriteWholeFile(std::string_view name, std::string_view data) {
   return out.Write(data.data(), data.size()) && out.Commit();
 }
 
+void RemoveLeftBehindTemporaries(std::string_view folder) {
+  const std::string dir = winpath::ToLinuxFolder(folder);
+  if (!dir.empty()) rewrite::RemoveLeftBehindTemporaries(dir);
+}
+
 struct FileReplacement::Impl {
   explicit Impl(const std::string& target) : out(target) {}
   rewrite::Rewrite out;
@@ -107,11 +112,3 @@ bool FileReplacement::IsOpen() const { return impl_->out.IsOpen(); }
 bool FileReplacement::Write(const void* data, size_t n) { return impl_->out.Write(data, n); }
 
 bool FileReplacement::Commit() { return impl_->out.Commit(); }
-
-bool FileReplacement::Finish() { return impl_->out.Finish(); }
-
-void FileReplacement::Release() { impl_->out.Release(); }
-
-std::string FileReplacement::TemporaryPath() const { return impl_->out.TemporaryPath(); }
-
-std::string FileReplacement::TargetPath() const { return impl_->out.TargetPath(); }

@@ -30,6 +30,11 @@ std::optional<std::string> ReadWholeFile(std::string_view name);
 // permissions); false, with the old file untouched, on any failure.
 bool WriteWholeFile(std::string_view name, std::string_view data);
 
+// Removes the temporary files that rewrites killed half way left in a
+// folder (their program is gone, rewrite.h); a file rewritten later removes
+// those beside it too.
+void RemoveLeftBehindTemporaries(std::string_view folder);
+
 // A file written piece by piece: the pieces go to a temporary file beside
 // `name`, which Commit puts in its place once complete and on disk (an
 // existing file keeps its permissions). Dropped without Commit, it leaves
@@ -45,16 +50,6 @@ class FileReplacement {
   bool IsOpen() const;
   bool Write(const void* data, size_t n);
   bool Commit();
-
-  // For files put in place together (file_batch.h): Finish makes the
-  // content complete and on disk under the temporary name (writing ends);
-  // Release leaves that file to whoever puts it in place, so that dropping
-  // this no longer removes it. Both paths are Linux paths; empty for a
-  // replacement that could not be made.
-  bool Finish();
-  void Release();
-  std::string TemporaryPath() const;
-  std::string TargetPath() const;
 
  private:
   struct Impl;

@@ -128,6 +128,12 @@ std::string ToLinux(std::string_view path, Last last) {
   return out;
 }
 
+std::string ToLinuxFolder(std::string_view folder) {
+  std::string f = ToLinux(folder);
+  if (!f.empty() && f.back() != '/') f += '/';
+  return f;
+}
+
 std::string FromLinux(std::string_view linuxPath) { return gbk::FromUtf8(linuxPath); }
 
 std::string ToWindows(std::string_view linuxPath) {

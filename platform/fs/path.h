@@ -31,6 +31,9 @@ enum class Last {
 // The UTF-8 Linux path of a GBK Windows path; a trailing separator is kept.
 std::string ToLinux(std::string_view path, Last last = Last::kMatch);
 
+// The same for a folder, ending in '/' (empty for an empty path).
+std::string ToLinuxFolder(std::string_view folder);
+
 // A UTF-8 Linux name or path in the system's encoding (GBK), as it is.
 std::string FromLinux(std::string_view linuxPath);
 

@@ -1,5 +1,6 @@
 #include "platform/fs/rewrite.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -83,15 +84,35 @@ std::string JournalName(const std::string& folder, dev_t dev, ino_t ino) {
   return folder + "/" + std::to_string(uint64_t(dev)) + "-" + std::to_string(uint64_t(ino)) + ".redo";
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+bool Running(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+
 // A new file of our own under a temporary name in `folder` (ending in '/'
-// or empty for the current folder); -1 with errno set when none can be made.
+// or empty for the current folder), locked as ours; -1 with errno set when
+// none can be made.
 int CreateTemporary(const std::string& folder, const char* prefix, mode_t mode, std::string* path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     *path = folder + prefix + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".tmp";
     const int fd = open(path->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return fd;
+    // Another program's clean-up may have taken the lock in the instant
+    // between the creation and ours, and removed the name: then another.
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat mine, named;
+    if (fstat(fd, &mine) == 0 && lstat(path->c_str(), &named) == 0 && SameFile(mine, named)) return fd;
+    close(fd);
   }
+  errno = EEXIST;
   return -1;
+}
+
+// Removes the file at `path` when `maker` left it behind.
+void RemoveLeftBehind(const std::string& path, pid_t maker) {
+  Fd taken{TakeLeftBehind(path, maker)};
+  if (taken.fd >= 0) unlink(path.c_str());
 }
 
 }  // namespace
@@ -112,11 +133,15 @@ bool PutInPlace(const std::string& from, const std::string& to, bool replace) {
   return lstat(to.c_str(), &st) != 0 && rename(from.c_str(), to.c_str()) == 0;
 }
 
-namespace {
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.empty() ? "." : folder.c_str())) {
+    while (const dirent* e = readdir(d)) names.emplace_back(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
 
-
-// Copies `length` bytes of content from `from` over the file `to`, cuts it
-// there and puts it on disk.
 bool CopyOver(int from, off_t length, int to) {
   std::vector<char> chunk(kChunk);
   for (off_t at = 0; at < length;) {
@@ -126,6 +151,46 @@ bool CopyOver(int from, off_t length, int to) {
   }
   return ftruncate(to, length) == 0 && fsync(to) == 0;
 }
+
+pid_t TemporaryMaker(const std::string& name, const std::string& suffix) {
+  const std::string head = ".quarvel-";
+  if (name.size() <= head.size() + suffix.size() || name.compare(0, head.size(), head) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return 0;
+  const std::string middle = name.substr(head.size(), name.size() - head.size() - suffix.size());
+  const size_t dash = middle.find('-');
+  if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() ||
+      middle.find_first_not_of("0123456789-") != std::string::npos || middle.find('-', dash + 1) != std::string::npos)
+    return 0;
+  const long pid = strtol(middle.substr(0, dash).c_str(), nullptr, 10);
+  return pid > 0 && pid <= 0x3FFFFFFF ? pid_t(pid) : 0;
+}
+
+int TakeLeftBehind(const std::string& path, pid_t maker) {
+  Fd f{open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  if (f.fd < 0) return -1;
+  // The lock held, not the id, tells a running maker: ids are given again.
+  if (flock(f.fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || Running(maker))) return -1;
+  struct stat held, named;
+  if (fstat(f.fd, &held) != 0 || lstat(path.c_str(), &named) != 0 || !SameFile(held, named)) return -1;
+  const int fd = f.fd;
+  f.fd = -1;
+  return fd;
+}
+
+void RemoveLeftBehindTemporaries(const std::string& folder) {
+  const std::vector<std::string> names = NamesIn(folder);
+  std::vector<pid_t> journaled;
+  for (const std::string& name : names)
+    if (const pid_t maker = TemporaryMaker(name, ".journal")) journaled.push_back(maker);
+  for (const std::string& name : names) {
+    const pid_t maker = TemporaryMaker(name, ".tmp");
+    if (maker && std::find(journaled.begin(), journaled.end(), maker) == journaled.end())
+      RemoveLeftBehind(folder + name, maker);
+  }
+}
+
+namespace {
 
 struct Journal {
   off_t length = 0;  // of the content
@@ -187,18 +252,21 @@ std::string ResolveLinks(std::string path) {
   return path;  // a loop of links: writing it fails as opening it would
 }
 
-Rewrite::Rewrite(const std::string& path, Existing existing) : target_(ResolveLinks(path)), existing_(existing) {
+Rewrite::Rewrite(const std::string& path, Existing existing, Way way)
+    : target_(ResolveLinks(path)), existing_(existing) {
   if (target_.empty() || target_.back() == '/') return;
   struct stat st;
   const bool file = stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  const bool replacing = file && existing == Existing::kReplace;
-  if (replacing && st.st_nlink > 1) {
+  // A batch's folder is cleared by the batch's own recovery.
+  if (way == Way::kAsItCan) RemoveLeftBehindTemporaries(FolderOf(target_));
+  const bool inPlace = way == Way::kAsItCan && file && existing == Existing::kReplace;
+  if (inPlace && st.st_nlink > 1) {
     OpenInPlace();
     return;
   }
   // Created 0666 less the umask, as any new file.
   fd_ = CreateTemporary(FolderOf(target_), ".quarvel-", 0666, &temp_);
-  if (fd_ < 0 && replacing && (errno == EACCES || errno == EPERM || errno == EROFS)) OpenInPlace();
+  if (fd_ < 0 && inPlace && (errno == EACCES || errno == EPERM || errno == EROFS)) OpenInPlace();
 }
 
 bool Rewrite::OpenInPlace() {
@@ -212,9 +280,16 @@ bool Rewrite::OpenInPlace() {
 }
 
 Rewrite::~Rewrite() {
+  // The name goes while the file is still locked as ours.
+  if (fd_ >= 0 && !committed_) unlink(temp_.c_str());
   if (fd_ >= 0) close(fd_);
   if (targetFd_ >= 0) close(targetFd_);
-  if ((fd_ >= 0 || finished_) && !committed_) unlink(temp_.c_str());
+}
+
+void Rewrite::Release() {
+  committed_ = true;
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
 }
 
 bool Rewrite::Write(const void* data, size_t n) {
@@ -246,11 +321,7 @@ bool Rewrite::Finish(std::optional<mode_t> mode) {
   if (finished_) return true;
   if (!IsOpen() || targetFd_ >= 0) return false;
   done_ = true;
-  if (!MakeDurable(mode, Sync::kToDisk)) return false;
-  const int fd = fd_;
-  fd_ = -1;
-  finished_ = close(fd) == 0;
-  if (!finished_) unlink(temp_.c_str());
+  finished_ = MakeDurable(mode, Sync::kToDisk);
   return finished_;
 }
 
@@ -258,7 +329,7 @@ bool Rewrite::CommitByRename(std::optional<mode_t> mode, Sync sync) {
   // On disk first, then in place: the name shows the old file or all of the new.
   if (!MakeDurable(mode, sync)) return false;
   if (!PutInPlace(temp_, target_, existing_ == Existing::kReplace)) return false;
-  committed_ = true;
+  Release();  // no lock kept on the file itself, which readers lock
   return true;
 }
 
@@ -309,12 +380,7 @@ bool FinishInterruptedRewrite(const std::string& path) {
 void FinishInterruptedRewrites() {
   const std::string folder = JournalFolder(false);
   if (folder.empty()) return;
-  DIR* d = opendir(folder.c_str());
-  if (!d) return;
-  std::vector<std::string> names;
-  while (const dirent* e = readdir(d)) names.emplace_back(e->d_name);
-  closedir(d);
-  for (const std::string& name : names) {
+  for (const std::string& name : NamesIn(folder)) {
     const std::string path = folder + "/" + name;
     unsigned long long pid = 0;
     if (name.size() > 6 && name.compare(name.size() - 5, 5, ".redo") == 0) {
@@ -322,9 +388,8 @@ void FinishInterruptedRewrites() {
       const std::optional<Journal> content = j.fd >= 0 ? ReadJournal(j.fd) : std::nullopt;
       const Finish f = content ? FinishFrom(path, content->path) : Finish::kStale;
       if (f == Finish::kStale) unlink(path.c_str());
-    } else if (name[0] == '.' && sscanf(name.c_str(), ".%llu-", &pid) == 1 && pid > 0 &&
-               kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
-      unlink(path.c_str());  // a journal its writer never finished
+    } else if (name[0] == '.' && sscanf(name.c_str(), ".%llu-", &pid) == 1 && pid > 0 && pid <= 0x3FFFFFFF) {
+      RemoveLeftBehind(path, pid_t(pid));  // a journal its writer never finished
     }
   }
 }

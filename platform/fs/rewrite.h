@@ -7,7 +7,12 @@
 // A file with a single name, in a folder that takes new entries, gets its
 // new content in a temporary file beside it (".quarvel-<pid>-<n>.tmp"),
 // which is put on disk and then renamed over it: the name shows either the
-// old file or the new one, whatever happens.
+// old file or the new one, whatever happens. The process that makes a
+// temporary file holds a lock (flock) on it for as long as it keeps it, so
+// that one whose lock can be taken has been left behind by a killed
+// program, whatever process has its id now (after a restart of the machine,
+// any). Those left beside a file go when a file of that folder is next
+// rewritten.
 //
 // A rename cannot be used for a file with more than one name (it would part
 // the file from its other hard links) nor in a folder that takes no new
@@ -31,6 +36,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace rewrite {
 
@@ -40,6 +46,13 @@ enum class Existing {
   kKeep,     // it stays, and Commit fails
 };
 
+// How the new content reaches the file.
+enum class Way {
+  kAsItCan,   // by a rename where one keeps the file's links, else in place
+  kByRename,  // always a temporary file beside it, put in place by whoever
+              // finishes it (file_batch.h: the batch keeps hard links itself)
+};
+
 // Whether Commit puts the content on disk before the rename. A scratch
 // file (a picture written only to be read back) needs the rename alone:
 // the name still never shows half a file while the system runs.
@@ -47,7 +60,7 @@ enum class Sync { kToDisk, kNone };
 
 class Rewrite {
  public:
-  explicit Rewrite(const std::string& path, Existing existing = Existing::kReplace);
+  explicit Rewrite(const std::string& path, Existing existing = Existing::kReplace, Way way = Way::kAsItCan);
   // Without Commit the file stays as it was, and nothing is left behind.
   ~Rewrite();
   Rewrite(const Rewrite&) = delete;
@@ -66,11 +79,12 @@ class Rewrite {
 
   // For files put in place together by another (file_batch.h): Finish
   // makes the content complete and on disk under the temporary name and
-  // ends writing; Release leaves the temporary file to whoever renames it,
-  // so that dropping this no longer removes it. Only a rewrite by rename
-  // can be finished: an in-place one has no file of its own to rename.
+  // ends writing, the temporary file still locked as this program's;
+  // Release leaves it to whoever renames it, unlocked, so that dropping
+  // this no longer removes it. Only a rewrite by rename can be finished: an
+  // in-place one has no file of its own to rename.
   bool Finish(std::optional<mode_t> mode = std::nullopt);
-  void Release() { committed_ = true; }
+  void Release();
   const std::string& TemporaryPath() const { return temp_; }
   const std::string& TargetPath() const { return target_; }
 
@@ -86,8 +100,8 @@ class Rewrite {
   int fd_ = -1;
   int targetFd_ = -1;   // in place: the file itself, open for writing
   bool done_ = false;       // Commit or Finish was called
-  bool finished_ = false;   // the temporary file is complete and closed
-  bool committed_ = false;  // the temporary file is in place
+  bool finished_ = false;   // the temporary file is complete
+  bool committed_ = false;  // the temporary file is in place or handed on
 };
 
 // The path a name resolves to once symbolic links of its last component
@@ -104,11 +118,33 @@ std::string FolderOf(const std::string& path);
 // current folder.
 bool SyncFolder(const std::string& folder);
 
+// The names of a folder's entries ("." and ".." among them), unordered;
+// empty is the current folder.
+std::vector<std::string> NamesIn(const std::string& folder);
+
+// Copies `length` bytes from the start of `from` over the file `to`, cuts
+// it there and puts it on disk.
+bool CopyOver(int from, off_t length, int to);
+
+// The process id in a temporary file's name ".quarvel-<pid>-<n>" +
+// `suffix`; 0 for any other name.
+pid_t TemporaryMaker(const std::string& name, const std::string& suffix);
+// An open descriptor holding the lock on the file at `path` when the
+// process `maker` that made it has left it behind (its lock can be taken;
+// where the file system has no locks, the process is gone); -1 while that
+// process still holds it, or when there is no such file.
+int TakeLeftBehind(const std::string& path, pid_t maker);
+// Removes the temporary files in `folder` (ending in '/', empty for the
+// current folder) that killed programs left behind, but for those of a
+// program that left a batch journal there (file_batch.h), which are that
+// journal's.
+void RemoveLeftBehindTemporaries(const std::string& folder);
+
 // Finishes an interrupted in-place rewrite of the file at `path`, if there
 // is one: false when one is pending and cannot be finished now.
 bool FinishInterruptedRewrite(const std::string& path);
-// The same for every file, and removes the half-made journals of processes
-// that are gone.
+// The same for every file, and removes the half-made journals that killed
+// programs left behind.
 void FinishInterruptedRewrites();
 
 }  // namespace rewrite

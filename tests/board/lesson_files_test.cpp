@@ -14,6 +14,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@
 #include "tests/board/ini_reader.h"
 #include "tests/board/unwritable_file.h"
 #include "tests/peak_memory.h"
+#include "tests/platform/fs/other_process.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,9 @@ using Keys = std::map<std::string, std::string>;
 namespace {
 
 const int W = 1024, H = 768;
+
+// What getppid gives a traced saver (no process id is that high).
+const long kTracedAnswer = 5000000;
 
 std::string Read(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -937,7 +942,7 @@ TEST_F(LessonFiles, APaintOfALessonPictureTakesThePictureNotWhatCoversTheBoard) 
 // LESSON_SAVER_SEED) saved as teacher A's volume 1, lesson 5, with the
 // notes that its program folder LESSON_SAVER_FOLDER holds. With
 // LESSON_SAVER_TRACED it says "ready" in that folder and saves only once a
-// tracer is attached, which then kills it at an exact system call.
+// tracer follows its calls, which then kills it at an exact system call.
 TEST(LessonSaveKilled, Saver) {
   const char* folder = getenv("LESSON_SAVER_FOLDER");
   if (!folder) GTEST_SKIP() << "run by the LessonFiles tests that kill a save";
@@ -948,15 +953,11 @@ TEST(LessonSaveKilled, Saver) {
   if (getenv("LESSON_SAVER_TRACED")) {
     prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
     Write(std::string(folder) + "ready", "");
-    // The tracer's attachment is the start signal, not a time.
-    auto traced = [] {
-      std::ifstream status("/proc/self/status");
-      for (std::string line; std::getline(status, line);)
-        if (line.rfind("TracerPid:", 0) == 0) return atoi(line.c_str() + 10) != 0;
-      return false;
-    };
-    // Given up after a minute, so that a test that failed leaves no program.
-    for (int i = 0; !traced(); ++i) {
+    // The start signal is the tracer's own answer to a call, not its
+    // attachment (a tracer attached may not follow the calls yet): from
+    // then on it counts every call of the save. Given up after a minute, so
+    // that a test that failed leaves no program.
+    for (int i = 0; syscall(SYS_getppid) != kTracedAnswer; ++i) {
       if (i == 30000) FAIL() << "no tracer came";
       usleep(2000);
     }
@@ -997,6 +998,41 @@ int Reap(pid_t pid) {
 }
 
 bool Temporary(const std::string& name) { return name.rfind(".quarvel-", 0) == 0; }
+
+enum class Kill { kDone, kUntraceable, kFailed };
+
+// The saver of six pages (seed 700) killed by strace on entering the
+// `nth` call of `call` of its save.
+Kill SaverKilledAt(const std::string& folder, const std::string& call, int nth, std::string* why) {
+  remove((folder + "ready").c_str());
+  const pid_t saver = StartSaver(folder, 6, 700, true);
+  if (saver <= 0) return *why = "no saver", Kill::kFailed;
+  if (!WaitFor([&] { return Exists(folder + "ready"); }, 60000)) {
+    kill(saver, SIGKILL);
+    Reap(saver);
+    return *why = "the saver never got ready", Kill::kFailed;
+  }
+  const pid_t tracer = fork();
+  if (tracer == 0) {
+    const std::string pid = std::to_string(saver), kill = call + ":signal=SIGKILL:when=" + std::to_string(nth);
+    execlp("strace", "strace", "-f", "-qq", "-o", "/dev/null", "-e", ("trace=getppid," + call).c_str(), "-e",
+           ("inject=getppid:retval=" + std::to_string(kTracedAnswer)).c_str(), "-e", ("inject=" + kill).c_str(), "-p",
+           pid.c_str(), nullptr);
+    _exit(127);
+  }
+  // strace ends with the program it traces, or at once when it may not
+  // trace it here.
+  const int traced = Reap(tracer);
+  int status = 0;
+  if (!WaitFor([&] { return waitpid(saver, &status, WNOHANG) == saver; }, 10000)) {
+    kill(saver, SIGKILL);
+    Reap(saver);
+    return *why = "strace cannot trace another program here (" + std::to_string(traced) + ")", Kill::kUntraceable;
+  }
+  if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+    return *why = "the saver was not killed: " + std::to_string(status), Kill::kFailed;
+  return Kill::kDone;
+}
 
 }  // namespace
 
@@ -1083,44 +1119,22 @@ TEST_F(LessonFiles, KilledAtAnyCallOfASaveTheLessonOpensOldOrNewWhole) {
 
   // The calls are counted per thread. The workers write and flush the
   // pages' files (two or three each); the program's own thread then flushes
-  // the index, puts the journal in place (rename 1), renames the 16 files
-  // (renames 2 to 17), removes the old note of page 3 (unlink 1) and the
-  // journal (unlink 2).
+  // the index and the journal, puts the journal in place (renameat2 1),
+  // renames the 16 files (renames 1 to 16), removes the old note of page 3
+  // (unlink 1) and the journal (unlink 2).
   const struct {
     const char* call;
     int nth;
     bool becomesNew;
-  } kills[] = {{"fsync", 1, false},  {"fsync", 2, false}, {"rename", 1, false}, {"rename", 2, true},
-               {"rename", 9, true}, {"rename", 17, true}, {"unlink", 1, true},  {"unlink", 2, true}};
+  } kills[] = {{"fsync", 1, false}, {"fsync", 2, false},  {"renameat2", 1, false}, {"rename", 1, true},
+               {"rename", 8, true}, {"rename", 16, true}, {"unlink", 1, true},     {"unlink", 2, true}};
   for (const auto& k : kills) {
     const std::string at = std::string(k.call) + " " + std::to_string(k.nth);
     Restore(Data(), oldFiles);
-    remove((folder + "ready").c_str());
-    const pid_t saver = StartSaver(folder, 6, 700, true);
-    ASSERT_GT(saver, 0);
-    if (!WaitFor([&] { return Exists(folder + "ready"); }, 60000)) {
-      kill(saver, SIGKILL);
-      Reap(saver);
-      FAIL() << at << ": the saver never got ready";
-    }
-    const pid_t tracer = fork();
-    if (tracer == 0) {
-      const std::string pid = std::to_string(saver), inject = std::string(k.call) + ":signal=SIGKILL:when=" +
-                                                              std::to_string(k.nth);
-      execlp("strace", "strace", "-f", "-qq", "-o", "/dev/null", "-e", ("trace=" + std::string(k.call)).c_str(), "-e",
-             ("inject=" + inject).c_str(), "-p", pid.c_str(), nullptr);
-      _exit(127);
-    }
-    // strace ends with the program it traces, or at once when it may not
-    // trace it here.
-    const int traced = Reap(tracer);
-    int status = 0;
-    if (!WaitFor([&] { return waitpid(saver, &status, WNOHANG) == saver; }, 10000)) {
-      kill(saver, SIGKILL);
-      Reap(saver);
-      GTEST_SKIP() << "strace cannot trace another program here (" << traced << ")";
-    }
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << at << ": " << status;
+    std::string why;
+    const Kill killed = SaverKilledAt(folder, k.call, k.nth, &why);
+    if (killed == Kill::kUntraceable) GTEST_SKIP() << why;
+    ASSERT_EQ(killed, Kill::kDone) << at << ": " << why;
 
     // What the next start-up does.
     RecoverLessonFolders();
@@ -1137,4 +1151,130 @@ TEST_F(LessonFiles, KilledAtAnyCallOfASaveTheLessonOpensOldOrNewWhole) {
     EXPECT_EQ(Read(Note(3)), k.becomesNew ? "" : "old note 3") << at;
   }
   for (int n = 1; n <= 99; ++n) remove(Note(n).c_str());
+}
+
+// ---- what a save cannot replace, links, and journals of killed saves ----
+
+// A page's picture replaced by a folder: the save says it failed before
+// anything changes, nothing stays behind, and the drive's other lessons
+// still save.
+TEST_F(LessonFiles, ALessonFileThatIsAFolderFailsItsSaveWithNothingChangedAndStopsNoOtherSave) {
+  QDir(QString::fromStdString(Data())).removeRecursively();
+  Board(3, 400);
+  Lesson("A", "2", "1");
+  Save();
+  ASSERT_EQ(Boxes(), "");
+  ASSERT_EQ(remove(InData("A212.pte").c_str()), 0);
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(InData("A212.pte") + "/inside")));
+  const std::map<std::string, std::string> before = Files(Data());
+
+  Board(4, 410);
+  const std::vector<QImage> pages = {QImage(), Page(1), Page(2), Page(3), Page(4)};
+  Save();
+  EXPECT_EQ(Boxes(), "Quarvel\t课程保存失败！\n");
+  EXPECT_TRUE(Form6->Visible());
+  EXPECT_EQ(Files(Data()), before);
+  RecoverLessonFolders();  // the next start
+  EXPECT_EQ(Files(Data()), before);
+
+  Write("boxes.log", "");
+  Lesson("A", "2", "2");
+  Save();
+  EXPECT_EQ(Boxes(), "");
+  EXPECT_FALSE(Form6->Visible());
+  Form6->Show();
+  Board(1, 420);
+  Open();
+  ASSERT_EQ(Form3->PageCount, 4);
+  for (int n = 1; n <= 4; ++n) EXPECT_TRUE(Same(Page(n), pages[size_t(n)])) << n;
+  QDir(QString::fromStdString(Data())).removeRecursively();
+}
+
+// A backup made with hard links (cp -al) shares the lesson's files: the
+// save overwrites them in place, so both names show the new lesson, each
+// still one file.
+TEST_F(LessonFiles, AHardLinkedLessonSavesAndKeepsItsLinks) {
+  QDir(QString::fromStdString(Data())).removeRecursively();
+  Board(2, 430);
+  Lesson("A", "2", "3");
+  Save();
+  ASSERT_EQ(Boxes(), "");
+  const std::string backup = TestDir() + "/backup/";
+  QDir(QString::fromStdString(backup)).removeRecursively();
+  ASSERT_EQ(Sh("cp -al '" + Data() + "' '" + backup + "' && echo ok"), "ok\n");
+  const std::map<std::string, std::string> linked = Files(backup);
+
+  Board(3, 440);
+  const std::vector<QImage> pages = {QImage(), Page(1), Page(2), Page(3)};
+  Save();
+  EXPECT_EQ(Boxes(), "");
+  EXPECT_FALSE(Form6->Visible());
+  for (const auto& [name, bytes] : Files(backup)) {
+    struct stat a, b;
+    ASSERT_EQ(stat((Data() + name).c_str(), &a), 0) << name;
+    ASSERT_EQ(stat((backup + name).c_str(), &b), 0) << name;
+    EXPECT_EQ(a.st_ino, b.st_ino) << name;
+    EXPECT_EQ(bytes, Read(Data() + name)) << name;
+  }
+  EXPECT_NE(Files(backup), linked);
+  for (const auto& [name, bytes] : Files(Data())) EXPECT_FALSE(Temporary(name)) << name;
+  Form6->Show();
+  Board(1, 450);
+  Open();
+  ASSERT_EQ(Form3->PageCount, 3);
+  for (int n = 1; n <= 3; ++n) EXPECT_TRUE(Same(Page(n), pages[size_t(n)])) << n;
+  QDir(QString::fromStdString(backup)).removeRecursively();
+}
+
+// A save killed between its renames, and its process id then another
+// program's, as after the power cut the journal is there for: the next
+// start still finishes it, and once the teacher has saved again nothing of
+// it comes back when that program ends.
+TEST_F(LessonFiles, AKilledSavesJournalIsFinishedWhateverProgramHasItsIdAndNeverUndoesALaterSave) {
+  if (Sh("strace -V").empty()) GTEST_SKIP() << "strace is not installed";
+  const std::string folder = TestDir() + "/reused/";
+  QDir(QString::fromStdString(folder)).removeRecursively();
+  QDir().mkpath(QString::fromStdString(folder));
+  QDir(QString::fromStdString(Data())).removeRecursively();
+  for (int n = 1; n <= 99; ++n) remove(Note(n).c_str());
+  Board(6, 700);  // what the saver saves
+  std::vector<QImage> killed = {QImage()};
+  for (int n = 1; n <= 6; ++n) killed.push_back(Page(n));
+  Board(4, 600);
+  Lesson("A", "1", "5");
+  Save();
+  ASSERT_EQ(Boxes(), "");
+
+  std::string why;
+  const Kill k = SaverKilledAt(folder, "rename", 5, &why);
+  if (k == Kill::kUntraceable) GTEST_SKIP() << why;
+  ASSERT_EQ(k, Kill::kDone) << why;
+  pid_t maker = 0;
+  for (const auto& [name, bytes] : Files(Data()))
+    if (name.find(".journal") != std::string::npos) maker = atoi(name.c_str() + 9);
+  ASSERT_NE(maker, 0);
+  {
+    proctest::OtherProcess other;
+    ASSERT_TRUE(other.Ready());
+    proctest::GiveIdTo(Data(), maker, other.pid());
+    RecoverLessonFolders();
+    for (const auto& [name, bytes] : Files(Data())) EXPECT_FALSE(Temporary(name)) << name;
+    Board(1, 900);
+    Open();
+    ASSERT_EQ(Form3->PageCount, 6);
+    for (int n = 1; n <= 6; ++n) EXPECT_TRUE(Same(Page(n), killed[size_t(n)])) << n;
+
+    Form6->Show();
+    Board(5, 800);
+    Save();
+    EXPECT_EQ(Boxes(), "");
+  }
+  std::vector<QImage> later = {QImage()};
+  for (int n = 1; n <= 5; ++n) later.push_back(Page(n));
+  RecoverLessonFolders();
+  Form6->Show();
+  Board(1, 910);
+  Open();
+  ASSERT_EQ(Form3->PageCount, 5);
+  for (int n = 1; n <= 5; ++n) EXPECT_TRUE(Same(Page(n), later[size_t(n)])) << n;
 }

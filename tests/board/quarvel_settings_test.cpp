@@ -1,13 +1,16 @@
 // The quarvel program with a settings file written as on Windows: the
 // default teacher's colours on the board from the start, and the manager
 // opened by the board's settings button storing them back, all from
-// outside (real pointer input, the screen as ImageMagick reads it).
+// outside (real pointer input, the screen as ImageMagick reads it); and
+// what killed writes left beside the settings file gone at its start.
 #include <QDir>
 
 #include <fstream>
 
 #include "tests/board/ini_reader.h"
 #include "tests/board/quarvel_run.h"
+#include "tests/platform/fs/killed_writer.h"
+#include "tests/platform/fs/other_process.h"
 
 #include <gtest/gtest.h>
 
@@ -43,4 +46,37 @@ TEST(QuarvelSettings, TheDefaultTeacherColoursTheBoardAndTheManagerStoresIt) {
   EXPECT_EQ(s.at("tec").at("drive"), "C");
   EXPECT_EQ(Boxes(), "");
   EXPECT_TRUE(q.Running());
+}
+
+// A write of the settings file killed before its rename leaves a complete
+// temporary file beside it, and so does one of the program folder's
+// scratch pictures: the next start removes every such file whose program is
+// gone, whatever process has that program's id now, and none that a running
+// program holds.
+TEST(QuarvelSettings, StartUpRemovesWhatKilledWritesLeftBesideTheSettingsAndInTheProgramFolder) {
+  if (!linktest::HaveStrace()) GTEST_SKIP() << "strace is needed to kill a write at its rename";
+  const std::string settings = std::string(getenv("QUARVEL_DRIVES")) + "/C/Program files/Common files/system/",
+                    program = ProgramFolder(), source = TestDir() + "/settings";
+  QDir().mkpath(QString::fromStdString(settings));
+  NewFile(source, "[tec]\r\nmum=1\r\nte1=Li\r\n" + std::string(100000, ';') + "\r\n");
+  auto temporaries = [](const std::string& folder) {
+    std::vector<std::string> names;
+    for (const QString& n : QDir(QString::fromStdString(folder)).entryList({".quarvel-*"}, QDir::Files | QDir::Hidden))
+      names.push_back(n.toStdString());
+    return names;
+  };
+  for (const std::string& folder : {settings, program})
+    ASSERT_TRUE(linktest::WasKilled(linktest::KilledAt("rename", 1, folder + "datb.sec", source))) << folder;
+  ASSERT_EQ(temporaries(settings).size(), 1u);
+  auto name = [](pid_t pid) { return ".quarvel-" + std::to_string(pid) + "-0.tmp"; };
+  proctest::OtherProcess reused;
+  proctest::OtherProcess busy([&](pid_t self) { return std::vector<std::string>{settings + name(self), program + name(self)}; });
+  ASSERT_TRUE(reused.Ready() && busy.Ready());
+  for (const std::string& folder : {settings, program}) NewFile(folder + name(reused.pid()), "left behind");
+
+  Quarvel q;
+  ASSERT_NE(Toolbar(), 0u);
+  for (const std::string& folder : {settings, program})
+    EXPECT_EQ(temporaries(folder), std::vector<std::string>{name(busy.pid())}) << folder;
+  remove((program + "datb.sec").c_str());
 }

@@ -39,6 +39,7 @@ class FsTest : public ::testing::Test {
   std::string Root() const { return dir_ + "/drives"; }
   const std::string& Dir() const { return dir_; }
 
+ public:
   // Writes a file (UTF-8 Linux path), creating its folders.
   static void Put(const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());

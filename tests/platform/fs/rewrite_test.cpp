@@ -8,6 +8,7 @@
 #include "fs_fixture.h"
 #include "killed_writer.h"
 #include "linked_file.h"
+#include "other_process.h"
 
 #include <csignal>
 #include <functional>
@@ -134,7 +135,7 @@ TEST_F(RewriteTest, AKillAtAnyStepLeavesTheOldFileOrTheNewAndNothingBehind) {
       if (!file.Made()) continue;
       SCOPED_TRACE(std::string(step.call) + " " + std::to_string(step.when) + ", kind " + std::to_string(int(kind)));
       const int status = KilledAt(step.call, step.when, file.Name(), source);
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL) << status;
+      ASSERT_TRUE(linktest::WasKilled(status)) << status;
       EXPECT_EQ(file.Content() != old && file.Content() != fresh, step.halfOnDisk);
       const std::string& whole = step.becomesNew ? fresh : old;
       // The next reader finishes the rewrite first...
@@ -153,7 +154,54 @@ TEST_F(RewriteTest, AKillAtAnyStepLeavesTheOldFileOrTheNewAndNothingBehind) {
   for (const auto& step : {std::pair<const char*, int>{"write", 1}, {"rename", 1}, {"exit_group", 1}}) {
     Linked file(Dir() + "/t", Kind::kSymlink, old);
     const int status = KilledAt(step.first, step.second, file.Name(), source);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL) << status;
+    ASSERT_TRUE(linktest::WasKilled(status)) << status;
     EXPECT_EQ(file.Content(), std::string(step.first) == "exit_group" ? fresh : old) << step.first;
+  }
+}
+
+// A rewrite killed before its rename leaves its complete temporary file
+// (a scrambled 30 MB file leaves 30 MB): the next rewrite of any file of
+// that folder removes it, and every temporary file there whose program is
+// gone, whatever process has that program's id now; not one that its
+// program still holds, nor those a killed lesson save's journal names.
+TEST_F(RewriteTest, WhatAKilledRewriteLeftGoesWhenAFileBesideItIsNextRewritten) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is needed to kill the writer at a chosen step";
+  const std::string f = Dir() + "/folder/", source = Dir() + "/source";
+  Put(source, Binary(1 << 20, 5));
+  auto temp = [](pid_t pid, int n) { return ".quarvel-" + std::to_string(pid) + "-" + std::to_string(n) + ".tmp"; };
+  const struct {
+    const char* label;
+    std::function<bool()> write;
+  } writers[] = {
+      {"WriteWholeFile", [&] { return WriteWholeFile(f + "other", "other"); }},
+      {"TIniFile", [&] { return TIniFile(f + "datb.sec").WriteString("tec", "mum", "2"); }},
+      {"CopyFile", [&] { return CopyFile(source, f + "copy", FALSE) == TRUE; }},
+  };
+  for (const auto& w : writers) {
+    SCOPED_TRACE(w.label);
+    std::filesystem::remove_all(f);
+    Put(f + "scrambled", "old");
+    ASSERT_TRUE(linktest::WasKilled(KilledAt("rename", 1, f + "scrambled", source)));
+    std::vector<std::string> left;
+    for (const std::string& name : Names(f))
+      if (name != "scrambled") left.push_back(name);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(Get(f + left[0])->size(), size_t(1) << 20);
+    proctest::OtherProcess reused;
+    proctest::OtherProcess busy([&](pid_t self) { return std::vector<std::string>{f + temp(self, 0)}; });
+    ASSERT_TRUE(reused.Ready() && busy.Ready());
+    Put(f + temp(reused.pid(), 0), "left behind");
+    const pid_t saver = proctest::DeadPid();
+    Put(f + temp(saver, 0), "a page");
+    Put(f + ".quarvel-" + std::to_string(saver) + "-1.journal", "its journal");
+
+    EXPECT_TRUE(w.write());
+    std::vector<std::string> stay = {"scrambled", temp(busy.pid(), 0), temp(saver, 0),
+                                     ".quarvel-" + std::to_string(saver) + "-1.journal"};
+    for (const std::string& name : Names(f))
+      if (name.rfind(".quarvel-", 0) != 0 && name != "scrambled") stay.push_back(name);
+    std::sort(stay.begin(), stay.end());
+    EXPECT_EQ(Names(f), stay);
+    EXPECT_EQ(Get(f + "scrambled"), "old");
   }
 }
