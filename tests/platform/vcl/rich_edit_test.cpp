@@ -2,6 +2,7 @@
 // selection's attributes, files as rich and plain text, real keys and
 // pointer, the clipboard of another X client, the input method it asks for.
 #include <QApplication>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QProcess>
 #include <QTextBlock>
@@ -208,6 +209,10 @@ TEST_F(RichEdit, LinesAreSavedAsRichTextAndReadAsRichOrPlainText) {
   EXPECT_FALSE(LookAt(e, 7).bold);
   EXPECT_EQ(LookAt(e, 0).name, "隶书");
   EXPECT_EQ(LookAt(e, 0).height, -48);
+  // The file keeps the name; the note draws it in the face that stands for it.
+  QTextCursor at(e->Inner()->document());
+  at.setPosition(1);
+  EXPECT_EQ(QFontInfo(at.charFormat().font()).family().toStdString(), "AR PL UKai CN");
 
   // A file that is no rich text is plain GBK text, in the control's font.
   std::ofstream(file, std::ios::binary) << gbk::FromUtf8(u8"纯文本\r\n第二\n第三\r末");
