@@ -2,6 +2,8 @@
 // selection's attributes, files as rich and plain text, real keys and
 // pointer, the clipboard of another X client, the input method it asks for.
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QProcess>
@@ -256,6 +258,10 @@ TEST_F(RichEdit, PasteTakesAnotherClientsClipboardOverTheSelection) {
   EXPECT_EQ(LookAt(e, 2).name, "隶书");
   owner.kill();
   owner.waitForFinished();
+  // Once the owner has gone the clipboard is empty: a paste leaves the note.
+  ASSERT_TRUE(test::WaitFor([] { return QGuiApplication::clipboard()->mimeData()->formats().isEmpty(); }));
+  e->PasteFromClipboard();
+  EXPECT_EQ(e->Text(), "a粘贴的字黑板");
 }
 
 TEST_F(RichEdit, TheFocusAsksForTheNamedInputMethodOfTheDesktopsFramework) {

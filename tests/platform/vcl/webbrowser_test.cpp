@@ -87,7 +87,9 @@ TEST(BrowserUrl, AddressesBecomeUrlsAsTheSystemNamesThem) {
 }
 
 TEST_F(Browser, ALocalPageShowsOnTheScreenAndInTheFormsCanvasAndTheEmptyAddressBlanksIt) {
-  // White until something is shown; the engine is not even started.
+  // White until something is shown; the engine is not even started, not
+  // for the empty address either (what closing a note navigates to).
+  form->WebBrowser1->Navigate("");
   EXPECT_EQ(form->WebBrowser1->View(), nullptr);
   EXPECT_TRUE(test::WaitFor([] { return test::ScreenPixel(200, 140) == 0xFFFFFF; }));
   const HWND before = form->Handle;
