@@ -16,25 +16,41 @@ constexpr int kDefaultEmHeight = 12;
 const char* const kCjkFallback = "WenQuanYi Micro Hei";
 
 // Installed names that stand for a face of the system's code, tried before
-// the fallback.
+// the fallback: the Windows face itself when a machine has it, then the
+// nearest face of the same style that Debian ships (AR PL UMing, a Ming,
+// for the Song faces; AR PL UKai for the Kai faces). No free clerical-script
+// face exists for 隶书: the Kai face, a brush face too, is the nearest.
+// 黑体 is a sans face, as the fallback is.
+//
+// Windows draws its Song and Kai faces unsmoothed up to 16 pixels (SimSun
+// from bitmap strikes), which is what forms sized for 12-pixel 宋体 expect:
+// smoothed, the thin strokes of these faces fade to grey at such sizes.
+constexpr int kUnsmoothed = 16;
 struct Alias {
   const char* face;  // GBK
   const char* names;  // comma separated
+  int unsmoothedUpTo = 0;  // pixel size
 };
 const Alias kAliases[] = {
-    {"宋体", "SimSun,NSimSun,AR PL UMing CN"},
-    {"新宋体", "NSimSun,SimSun"},
+    {"宋体", "SimSun,NSimSun,AR PL UMing CN", kUnsmoothed},
+    {"新宋体", "NSimSun,SimSun,AR PL UMing CN", kUnsmoothed},
+    {"仿宋_GB2312", "FangSong_GB2312,FangSong,AR PL UMing CN", kUnsmoothed},
     {"黑体", "SimHei,Noto Sans CJK SC"},
-    {"隶书", "LiSu"},
-    {"楷体_GB2312", "KaiTi_GB2312,KaiTi,AR PL UKai CN"},
-    {"楷体", "KaiTi,KaiTi_GB2312,AR PL UKai CN"},
-    {"仿宋_GB2312", "FangSong_GB2312,FangSong"},
+    {"隶书", "LiSu,AR PL UKai CN", kUnsmoothed},
+    {"楷体_GB2312", "KaiTi_GB2312,KaiTi,AR PL UKai CN", kUnsmoothed},
+    {"楷体", "KaiTi,KaiTi_GB2312,AR PL UKai CN", kUnsmoothed},
     // A narrow bitmap face: 8-point "CapsLock" is 45 pixels in it, and the
     // labels sized for it fill their buttons. DejaVu Sans, fontconfig's
     // choice, is a seventh wider; Roboto Condensed keeps them inside and
     // its strokes stay legible at 11 pixels.
     {"MS Sans Serif", "Roboto Condensed"},
 };
+
+const Alias* AliasOf(const Font& f) {
+  for (const Alias& a : kAliases)
+    if (f.face == a.face) return &a;
+  return nullptr;
+}
 
 bool IsChineseFace(const Font& f) {
   if (f.charSet == GB2312_CHARSET || f.charSet == CHINESEBIG5_CHARSET) return true;
@@ -44,8 +60,7 @@ bool IsChineseFace(const Font& f) {
 QStringList Families(const Font& f) {
   QStringList families;
   if (!f.face.empty()) families << gbk::ToQString(f.face);
-  for (const Alias& a : kAliases)
-    if (f.face == a.face) families << QString::fromLatin1(a.names).split(',');
+  if (const Alias* a = AliasOf(f)) families << QString::fromLatin1(a->names).split(',');
   if (IsChineseFace(f) || families.isEmpty()) families << QString::fromLatin1(kCjkFallback);
   return families;
 }
@@ -107,6 +122,8 @@ QFont Font::ToQFont() const {
     const int cell = QFontMetrics(font).height();
     if (cell > 0) font.setPixelSize(std::max(1, int(std::lround(double(h) * h / cell))));
   }
+  if (const Alias* a = AliasOf(*this); a && font.pixelSize() <= a->unsmoothedUpTo)
+    font.setStyleStrategy(QFont::NoAntialias);
   return font;
 }
 

@@ -1,8 +1,10 @@
 // Fonts as the system's code describes them (a LOGFONT's terms: GBK face
 // name, height, weight, italic, underline, character set), mapped to an
-// installed font through Qt's font matching (fontconfig). Chinese faces that
-// are not installed (宋体, 隶书, 楷体_GB2312 ...) fall back to WenQuanYi Micro
-// Hei; Latin faces to fontconfig's substitute.
+// installed font through Qt's font matching (fontconfig). The Windows faces
+// the programs name (宋体, 隶书, 楷体_GB2312, MS Sans Serif ...) stand for the
+// nearest installed face of their style; other Chinese faces fall back to
+// WenQuanYi Micro Hei, Latin faces to fontconfig's substitute. The name
+// itself stays the font's (a note's font table keeps it).
 #pragma once
 #include <QFont>
 #include <string>

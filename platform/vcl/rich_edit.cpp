@@ -1,6 +1,9 @@
 #include "platform/vcl/rich_edit.h"
 
+#include <QClipboard>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -260,4 +263,11 @@ void TRichEdit::ColorChanged() {
 void TRichEdit::FontChanged() {
   ApplyFont();
   ColorChanged();
+}
+
+void TRichEdit::PasteFromClipboard() {
+  // Qt's text edit crashes on an empty clipboard (one no client owns, as
+  // after the desktop starts): there is nothing to paste then.
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (data && !data->formats().isEmpty()) edit_->paste();
 }

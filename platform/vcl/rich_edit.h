@@ -92,8 +92,9 @@ class TRichEdit : public TWinControl {
   VCL_READONLY(TRichEdit, TRichEditStrings*, Lines);
   VCL_READONLY(TRichEdit, TTextAttributes*, SelAttributes);
 
-  // The clipboard's text (rich or plain) at the caret, over the selection.
-  void PasteFromClipboard() { edit_->paste(); }
+  // The clipboard's text (rich or plain) at the caret, over the selection;
+  // nothing when the clipboard is empty.
+  void PasteFromClipboard();
   void SelectAll() { edit_->selectAll(); }
   void Clear() { edit_->clear(), ApplyFont(); }
   void SetFocus() override { edit_->setFocus(Qt::OtherFocusReason); }

@@ -99,6 +99,9 @@ QWebEngineView* TWebBrowser::MakeView() {
 
 void TWebBrowser::Navigate(const AnsiString& address) {
   asked_ = UrlOf(address);
+  // Before the first page the control already shows a blank one: the empty
+  // address (closing a note) needs no engine.
+  if (!view_ && address.empty()) return;
   if (MakeView()) Engine()->load(view_, asked_);
 }
 

@@ -1,7 +1,8 @@
 // The text and web panel in the real quarvel program, driven from outside:
 // page files left by an earlier run go at start-up (and only the instance
 // that stays clears them), a note typed on the board becomes its page's
-// rich text file, the web engine is loaded only for the first web page, and
+// rich text file, the web engine is loaded only for the first web page (not
+// when a note closes or is pasted into), and
 // the program ends cleanly with a web page shown.
 #include "tests/board/quarvel_run.h"
 
@@ -50,13 +51,28 @@ TEST(PanelProgram, ANoteTypedOnTheBoardIsItsPagesRichTextFileAndTheProgramEndsWi
     EXPECT_FALSE(q.HasLoaded(library)) << library;
   Click(kToolbarLeft + 19, 20);  // 书写板
   ASSERT_TRUE(WaitFor([] { return VisibleWindow(u8"白板") != 0; }));
-  Click(kCommands + 477 + 19, 28);  // 导入
-  // The panel at (0, 41) with its strip; the note below it.
-  ASSERT_TRUE(WaitFor([] { return ScreenPixel(200, 300) == 0xA5A5A5 || ScreenPixel(200, 300) == 0x808080; }));
-  Click(100, 200);
-  Type("board note");
-  Click(343 + 9, 41 + 9);  // close
-  ASSERT_TRUE(WaitFor([&] { return Has(ReadAll(folder + "1"), "board note"); })) << ReadAll(folder + "1");
+  // Each way of closing a note (and pasting into it) shows the blank page,
+  // which needs no engine: it is still not loaded after each.
+  const struct {
+    const char* typed;
+    std::vector<std::pair<int, int>> clicks;
+  } closings[] = {
+      {"board note", {{201 + 11, 41 + 12}, {343 + 9, 41 + 9}}},  // paste (the clipboard is empty), then close
+      {"gallery", {{177 + 10, 41 + 13}, {115 + 11, 40 + 10}}},   // the gallery, closed again
+      {"flattened", {{265 + 11, 41 + 9}}},                       // close and flatten (last: it stamps the note)
+  };
+  for (const auto& c : closings) {
+    Click(kCommands + 477 + 19, 28);  // 导入
+    // The panel at (0, 41) with its strip; the note below it.
+    ASSERT_TRUE(WaitFor([] { return ScreenPixel(200, 300) == 0xA5A5A5 || ScreenPixel(200, 300) == 0x808080; }));
+    Click(100, 200);
+    Type(c.typed);
+    for (auto [x, y] : c.clicks) Click(x, y);
+    // The note is written when the panel closes.
+    ASSERT_TRUE(WaitFor([&] { return Has(ReadAll(folder + "1"), c.typed); })) << c.typed << "\n" << ReadAll(folder + "1");
+    for (const char* library : {"libQt6WebEngineCore", "libplatform_vcl_webengine"})
+      EXPECT_FALSE(q.HasLoaded(library)) << c.typed << ": " << library;
+  }
   EXPECT_EQ(ReadAll(folder + "1").rfind("{\\rtf1\\ansi\\ansicpg936", 0), 0u);
 
   // Open again, then the media button with a page of the program folder.

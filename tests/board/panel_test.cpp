@@ -464,9 +464,13 @@ TEST_F(Panel, EveryStampOfAFocusedNoteLeavesItsBlinkingCursorOut) {
 }
 
 TEST_F(Panel, PasteShowsTheNoteWithTheClipboardsTextAndBlanksTheView) {
+  const std::string page = winpath::ToLinux(Form3->ProgramFolder) + u8"贴.htm";
+  std::ofstream(page) << "<html><body style=\"margin:0;background:#ff0000\"></body></html>";
   ASSERT_TRUE(Open());
   Form3->RichEdit1->Hide();
   Form3->SetPanelKind(1, 2);
+  Form3->WebBrowser1->Navigate(winpath::FromLinux(page));
+  ASSERT_TRUE(WaitFor([] { return ScreenPixel(200, 400) == RGB(255, 0, 0); }, 30000));
   QGuiApplication::clipboard()->setText(QString::fromUtf8(u8"剪贴板"));
   ASSERT_TRUE(Press(Form3->SpeedButton23, [] { return Form3->RichEdit1->Visible(); }));
   EXPECT_EQ(Form3->RichEdit1->Text(), "剪贴板");

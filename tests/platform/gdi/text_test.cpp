@@ -31,29 +31,93 @@ QRect BoxOf(const PixelSet& s) {
 
 }  // namespace
 
-TEST(Font, ChineseFacesFallBackToWenQuanYi) {
-  for (const char* face : {"宋体", "隶书", "楷体_GB2312", "黑体"}) {
-    const QFontInfo info(Face(face, -16).ToQFont());
-    EXPECT_EQ(info.family(), "WenQuanYi Micro Hei") << face;
+// Each face the programs name is drawn in the installed face nearest to its
+// style: the one Qt reports, and ink that is that face's, not the sans one's.
+TEST(Font, EachNamedFaceIsDrawnInTheNearestInstalledFaceOfItsStyle) {
+  const struct {
+    const char* face;
+    int charSet;
+    const char* drawnIn;
+    const char* text;
+  } cases[] = {
+      {"宋体", GB2312_CHARSET, "AR PL UMing CN", "字"},
+      {"新宋体", GB2312_CHARSET, "AR PL UMing CN", "字"},
+      {"仿宋_GB2312", GB2312_CHARSET, "AR PL UMing CN", "字"},
+      {"楷体", GB2312_CHARSET, "AR PL UKai CN", "字"},
+      {"楷体_GB2312", GB2312_CHARSET, "AR PL UKai CN", "字"},
+      {"隶书", GB2312_CHARSET, "AR PL UKai CN", "字"},  // no clerical face is free: the brush face
+      {"黑体", GB2312_CHARSET, "WenQuanYi Micro Hei", "字"},
+      {"MS Sans Serif", ANSI_CHARSET, "Roboto Condensed", "CapsLock"},
+  };
+  auto inkOf = [](const gdi::Font& font, const char* text) {
+    Bitmap b = gdi_test::Filled(200, 60, kWhite);
+    DC dc(&b);
+    dc.SelectFont(font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.TextOut(2, 2, text);
+    return gdi_test::PixelsNot(b, kWhite);
+  };
+  const std::string sans = "WenQuanYi Micro Hei";
+  for (const auto& k : cases) {
+    const gdi::Font named = Face(k.face, -48, k.charSet);
+    EXPECT_EQ(QFontInfo(named.ToQFont()).family().toStdString(), k.drawnIn) << k.face;
+    const PixelSet ink = inkOf(named, k.text);
+    EXPECT_GT(ink.size(), 100u) << k.face;
+    EXPECT_TRUE(ink == inkOf(Face(k.drawnIn, -48, k.charSet), k.text)) << k.face;
+    if (k.drawnIn != sans) {
+      EXPECT_FALSE(ink == inkOf(Face(sans.c_str(), -48, k.charSet), k.text)) << k.face;
+    }
   }
-  const QFontInfo latin(Face("MS Sans Serif", -11, ANSI_CHARSET).ToQFont());
-  EXPECT_FALSE(latin.family().isEmpty());
+  // Faces the programs do not name keep fontconfig's choice; Chinese text in
+  // them still finds a Chinese face.
+  EXPECT_FALSE(QFontInfo(Face("Arial", -16, ANSI_CHARSET).ToQFont()).family().isEmpty());
+  EXPECT_GT(inkOf(Face("Arial", -48, ANSI_CHARSET), "字").size(), 100u);
+}
+
+// Song and Kai faces are drawn unsmoothed up to 16 pixels, as Windows draws
+// them, so that their thin strokes keep the text's colour; larger, smoothed.
+TEST(Font, SongAndKaiFacesAreUnsmoothedUpToSixteenPixels) {
+  auto shades = [](const char* face, int height) {
+    Bitmap b = gdi_test::Filled(120, 60, kWhite);
+    DC dc(&b);
+    dc.SelectFont(Face(face, height));
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(kText);
+    dc.TextOut(2, 2, "提示");
+    const size_t ink = gdi_test::PixelsNot(b, kWhite).size();
+    return ink - gdi_test::PixelsOf(b, kText).size();  // pixels between text and background
+  };
+  for (const char* face : {"宋体", "新宋体", "楷体_GB2312", "隶书"}) {
+    for (int height : {-11, -12, -16}) EXPECT_EQ(shades(face, height), 0u) << face << " " << height;
+    EXPECT_GT(shades(face, -17), 0u) << face;
+    EXPECT_GT(shades(face, -48), 0u) << face;
+  }
+  EXPECT_GT(shades("黑体", -12), 0u);
 }
 
 TEST(Font, NegativeHeightIsTheEmPositiveTheCell) {
   Bitmap b(10, 10);
   DC dc(&b);
   TEXTMETRICA em, cell;
-  dc.SelectFont(Face("宋体", -16));
+  // A face whose cell holds leading above the em (宋体's cell is its em, as
+  // SimSun's is).
+  dc.SelectFont(Face("黑体", -16));
   ASSERT_TRUE(dc.GetTextMetrics(&em));
-  EXPECT_EQ(Face("宋体", -16).ToQFont().pixelSize(), 16);
-  EXPECT_GT(em.tmHeight, 16);  // the cell holds the leading above the em
+  EXPECT_EQ(Face("黑体", -16).ToQFont().pixelSize(), 16);
+  EXPECT_GT(em.tmHeight, 16);
   EXPECT_EQ(em.tmHeight, em.tmAscent + em.tmDescent);
   EXPECT_EQ(em.tmInternalLeading, em.tmHeight - 16);
-  dc.SelectFont(Face("宋体", 16));
+  dc.SelectFont(Face("黑体", 16));
   ASSERT_TRUE(dc.GetTextMetrics(&cell));
   EXPECT_NEAR(cell.tmHeight, 16, 1);
   EXPECT_LT(cell.tmHeight, em.tmHeight);
+  for (const char* face : {"宋体", "隶书"}) {
+    dc.SelectFont(Face(face, -16));
+    ASSERT_TRUE(dc.GetTextMetrics(&em));
+    EXPECT_GE(em.tmHeight, 16) << face;
+    EXPECT_EQ(em.tmHeight, em.tmAscent + em.tmDescent) << face;
+    EXPECT_EQ(em.tmInternalLeading, em.tmHeight - 16) << face;
+  }
 }
 
 TEST(Font, LogFontRoundTripKeepsWholeGbkCharacters) {

@@ -153,8 +153,10 @@ TEST_F(Memo, TypedLinesAndTheTabStop) {
   ASSERT_TRUE(test::XdoWhileRunning("type --delay 20 'ab'"));
   ASSERT_TRUE(test::XdoWhileRunning("key Return"));
   ASSERT_TRUE(test::XdoWhileRunning("type --delay 20 'cd'"));
-  EXPECT_TRUE(test::WaitFor([&] { return form->Memo1->Lines->Count == 2; }));
-  EXPECT_EQ(Lines(form->Memo1->Lines), (std::vector<std::string>{"ab", "cd"}));
+  // xdotool has sent the keys; the memo may not have read the last yet.
+  const std::vector<std::string> typed{"ab", "cd"};
+  EXPECT_TRUE(test::WaitFor([&] { return Lines(form->Memo1->Lines) == typed; }, 60000));
+  EXPECT_EQ(Lines(form->Memo1->Lines), typed);
   // Tab from the first edit goes past the memo to the second one.
   form->Edit1->SetFocus();
   ASSERT_TRUE(test::WaitFor([&] { return form->Edit1->Focused(); }));

@@ -2,6 +2,9 @@
 // selection's attributes, files as rich and plain text, real keys and
 // pointer, the clipboard of another X client, the input method it asks for.
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QProcess>
 #include <QTextBlock>
@@ -208,6 +211,10 @@ TEST_F(RichEdit, LinesAreSavedAsRichTextAndReadAsRichOrPlainText) {
   EXPECT_FALSE(LookAt(e, 7).bold);
   EXPECT_EQ(LookAt(e, 0).name, "隶书");
   EXPECT_EQ(LookAt(e, 0).height, -48);
+  // The file keeps the name; the note draws it in the face that stands for it.
+  QTextCursor at(e->Inner()->document());
+  at.setPosition(1);
+  EXPECT_EQ(QFontInfo(at.charFormat().font()).family().toStdString(), "AR PL UKai CN");
 
   // A file that is no rich text is plain GBK text, in the control's font.
   std::ofstream(file, std::ios::binary) << gbk::FromUtf8(u8"纯文本\r\n第二\n第三\r末");
@@ -251,6 +258,10 @@ TEST_F(RichEdit, PasteTakesAnotherClientsClipboardOverTheSelection) {
   EXPECT_EQ(LookAt(e, 2).name, "隶书");
   owner.kill();
   owner.waitForFinished();
+  // Once the owner has gone the clipboard is empty: a paste leaves the note.
+  ASSERT_TRUE(test::WaitFor([] { return QGuiApplication::clipboard()->mimeData()->formats().isEmpty(); }));
+  e->PasteFromClipboard();
+  EXPECT_EQ(e->Text(), "a粘贴的字黑板");
 }
 
 TEST_F(RichEdit, TheFocusAsksForTheNamedInputMethodOfTheDesktopsFramework) {

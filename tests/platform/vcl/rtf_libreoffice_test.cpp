@@ -24,9 +24,11 @@ std::string Bytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-// LibreOffice converting files into the folder "out"; true when it did.
+// LibreOffice converting files into the folder "out"; true when it did. A
+// conversion takes seconds, a minute on a busy machine: four minutes is a
+// hang (the test's own limit leaves room for two of them).
 bool Convert(const std::string& args) {
-  return system(("timeout 180 soffice --headless " + args + " --outdir out >soffice.log 2>&1").c_str()) == 0;
+  return system(("timeout 240 soffice --headless " + args + " --outdir out >soffice.log 2>&1").c_str()) == 0;
 }
 
 QTextCharFormat Format(const char* face, int pixels, bool bold, QColor colour = QColor()) {

@@ -17,6 +17,10 @@
 
 namespace {
 
+// How long the engine may take to start, load and tell a page on a busy
+// machine: only a hang takes longer.
+constexpr int kEngine = 120000;
+
 // A borderless form at the top left with an edit and a browser.
 class TPage : public TForm {
  public:
@@ -60,7 +64,7 @@ class Browser : public ::testing::Test {
   // shows `screen` in the middle of the browser.
   bool ShowsAfter(const AnsiString& address, long screen) {
     form->WebBrowser1->Navigate(address);
-    return test::WaitFor([&] { return test::ScreenPixel(200, 140) == screen; }, 30000);
+    return test::WaitFor([&] { return test::ScreenPixel(200, 140) == screen; }, kEngine);
   }
   TColor CanvasPixel(int x, int y) { return form->Canvas->Pixels[x][y]; }
 
@@ -87,7 +91,9 @@ TEST(BrowserUrl, AddressesBecomeUrlsAsTheSystemNamesThem) {
 }
 
 TEST_F(Browser, ALocalPageShowsOnTheScreenAndInTheFormsCanvasAndTheEmptyAddressBlanksIt) {
-  // White until something is shown; the engine is not even started.
+  // White until something is shown; the engine is not even started, not
+  // for the empty address either (what closing a note navigates to).
+  form->WebBrowser1->Navigate("");
   EXPECT_EQ(form->WebBrowser1->View(), nullptr);
   EXPECT_TRUE(test::WaitFor([] { return test::ScreenPixel(200, 140) == 0xFFFFFF; }));
   const HWND before = form->Handle;
@@ -97,7 +103,7 @@ TEST_F(Browser, ALocalPageShowsOnTheScreenAndInTheFormsCanvasAndTheEmptyAddressB
   ASSERT_TRUE(ShowsAfter("C:\\课件\\红.htm", 0x0000FF));
   // The engine may tell the page's address after the page is on the screen.
   const QUrl red = QUrl::fromLocalFile(QString::fromStdString(winpath::ToLinux("C:\\课件\\红.htm")));
-  EXPECT_TRUE(test::WaitFor([&] { return form->WebBrowser1->View()->url() == red; }))
+  EXPECT_TRUE(test::WaitFor([&] { return form->WebBrowser1->View()->url() == red; }, kEngine))
       << form->WebBrowser1->View()->url().toString().toStdString();
   // What the form's canvas reads there is what the screen shows.
   EXPECT_EQ(CanvasPixel(200, 140), clRed);
@@ -112,7 +118,7 @@ TEST_F(Browser, ALocalPageShowsOnTheScreenAndInTheFormsCanvasAndTheEmptyAddressB
 
   ASSERT_TRUE(ShowsAfter("", 0xFFFFFF));
   // The screen may turn white on the way, before the blank page is there.
-  EXPECT_TRUE(test::WaitFor([&] { return form->WebBrowser1->View()->url() == QUrl("about:blank"); }))
+  EXPECT_TRUE(test::WaitFor([&] { return form->WebBrowser1->View()->url() == QUrl("about:blank"); }, kEngine))
       << form->WebBrowser1->View()->url().toString().toStdString();
   EXPECT_EQ(CanvasPixel(200, 140), clWhite);
 }
@@ -131,13 +137,13 @@ TEST_F(Browser, AFlashMovieShowsWhatTheEngineCanShowAndAFileItWouldDownloadIsEmb
           QObject::connect(form->WebBrowser1->View(), &QWebEngineView::loadFinished, [&](bool) { loaded = true; });
     return test::WaitFor([&] {
       return loaded && form->WebBrowser1->View()->url() == QUrl::fromLocalFile(QString::fromStdString(path));
-    }, 30000);
+    }, kEngine);
   };
   // The answer may come after the wait gave up: it goes to a place of its own.
   auto html = [&] {
     auto text = std::make_shared<std::optional<QString>>();
     form->WebBrowser1->View()->page()->toHtml([text](const QString& h) { *text = h; });
-    test::WaitFor([&] { return text->has_value(); });
+    test::WaitFor([&] { return text->has_value(); }, kEngine);
     return text->value_or(QString());
   };
   EXPECT_TRUE(load("C:\\dream[1].swf", movie));
@@ -146,7 +152,7 @@ TEST_F(Browser, AFlashMovieShowsWhatTheEngineCanShowAndAFileItWouldDownloadIsEmb
   EXPECT_TRUE(test::WaitFor([&] {
     const QString page = html();
     return page.contains("<embed") && page.contains("data.bin");
-  }, 30000)) << html().toStdString();
+  }, kEngine)) << html().toStdString();
   // Nothing was saved anywhere.
   EXPECT_EQ(test::Shell("find \"$HOME\" \"$XDG_RUNTIME_DIR\" -name 'data*.bin' -o -name '*.swf'"), "");
 
@@ -164,9 +170,9 @@ TEST_F(Browser, EnterAndExitFollowTheFocusIntoThePageAndToAnotherControl) {
   EXPECT_EQ(form->events, "");
 
   ASSERT_TRUE(test::XdoWhileRunning("mousemove 200 140 click 1"));
-  EXPECT_TRUE(test::WaitFor([&] { return form->events == "enter "; })) << form->events;
+  EXPECT_TRUE(test::WaitFor([&] { return form->events == "enter "; }, kEngine)) << form->events;
   ASSERT_TRUE(test::XdoWhileRunning("mousemove 20 10 click 1"));
-  EXPECT_TRUE(test::WaitFor([&] { return form->events == "enter exit "; })) << form->events;
+  EXPECT_TRUE(test::WaitFor([&] { return form->events == "enter exit "; }, kEngine)) << form->events;
   form->WebBrowser1->SetFocus();
-  EXPECT_TRUE(test::WaitFor([&] { return form->events == "enter exit enter "; })) << form->events;
+  EXPECT_TRUE(test::WaitFor([&] { return form->events == "enter exit enter "; }, kEngine)) << form->events;
 }
