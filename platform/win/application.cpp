@@ -8,6 +8,7 @@
 #include "platform/text/gbk.h"
 #include "platform/win/detail/x11.h"
 #include "platform/win/hidden_window.h"
+#include "platform/win/stay_on_top.h"
 #include "platform/win/window_pos.h"
 
 #include <unistd.h>
@@ -94,6 +95,7 @@ void Application::Initialize() {
       filter->setParent(gui);
       gui->installEventFilter(filter);
     }
+    KeepStayOnTopWindowsAbove();
   }
   if (!handle_) handle_ = CreateHiddenWindow(title_);
 }
