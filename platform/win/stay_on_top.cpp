@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -44,13 +45,20 @@ Window TransientFor(Window w) {
 // Another program's window that the system would keep below a top-most one.
 bool NotTopMostOfAnother(Window w) { return Viewable(w) && !OwnWindow(w) && !HasState(w, "_NET_WM_STATE_ABOVE"); }
 
+// Another program's full-screen window of its own: a board or an overlay to
+// work on, stay-on-top or not. One transient for another window came up over
+// that one (a curtain blanking it) and stays above what that one owns.
+bool Surface(Window w) {
+  return Viewable(w) && !OwnWindow(w) && HasState(w, "_NET_WM_STATE_FULLSCREEN") && !TransientFor(w);
+}
+
 class KeepAbove : public QObject, public QAbstractNativeEventFilter {
  public:
   KeepAbove() {
     Display* d = Dpy();
     XWindowAttributes a;
     if (GetAttributes(Root(), &a))
-      XSelectInput(d, Root(), a.your_event_mask | SubstructureNotifyMask | PropertyChangeMask);
+      XSelectInput(d, Root(), a.your_event_mask | PropertyChangeMask | (EwmhWm() ? 0 : SubstructureNotifyMask));
     XFlush(d);
     Later();
   }
@@ -62,7 +70,7 @@ class KeepAbove : public QObject, public QAbstractNativeEventFilter {
       case XCB_PROPERTY_NOTIFY: {
         auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
         if (p->window == Root() &&
-            (p->atom == AtomOf("_NET_CLIENT_LIST_STACKING") || p->atom == AtomOf("_NET_ACTIVE_WINDOW")))
+            p->atom == AtomOf("_NET_CLIENT_LIST_STACKING"))
           Later();
         break;
       }
@@ -86,10 +94,6 @@ class KeepAbove : public QObject, public QAbstractNativeEventFilter {
     QTimer::singleShot(0, this, [this] {
       pending_ = false;
       const bool wm = EwmhWm();
-      const std::vector<Window> active = WindowList(Root(), "_NET_ACTIVE_WINDOW");
-      const Window now = active.empty() ? 0 : active[0];
-      activated_ = now != active_ ? now : 0;
-      active_ = now;
       for (QWindow* w : QGuiApplication::topLevelWindows())
         if (w->isVisible() && w->handle() && (w->flags() & Qt::WindowStaysOnTopHint) && !w->transientParent() &&
             w->type() != Qt::Popup && w->type() != Qt::ToolTip)
@@ -98,37 +102,70 @@ class KeepAbove : public QObject, public QAbstractNativeEventFilter {
     });
   }
 
-  // The highest full-screen window of another program that is not top-most
-  // owns `self` while it is up. Some window managers raise an owner that
-  // becomes active without the windows of other programs that it owns.
+  // The highest full-screen surface of another program owns `self` while it
+  // is up. Some window managers raise an owner without the windows of other
+  // programs it owns: `self` goes back over it, once for each stacking the
+  // window manager reports (some report a stacking that is not what shows).
   void OwnTo(Window self) {
+    const std::vector<Window> stack = WindowList(Root(), "_NET_CLIENT_LIST_STACKING");
     Window owner = 0;
-    for (Window w : WindowList(Root(), "_NET_CLIENT_LIST_STACKING"))
-      if (w != self && NotTopMostOfAnother(w) && HasState(w, "_NET_WM_STATE_FULLSCREEN")) owner = w;
+    for (Window w : stack)
+      if (w != self && Surface(w)) owner = w;
     Display* d = Dpy();
     if (TransientFor(self) == owner) {
-      if (owner && owner == activated_) XRaiseWindow(d, self);
+      auto o = std::find(stack.begin(), stack.end(), owner), me = std::find(stack.begin(), stack.end(), self);
+      if (owner && o > me && raisedFor_.insert(stack).second) XRaiseWindow(d, self);
       return;
     }
-    const Atom type = AtomOf("_NET_WM_WINDOW_TYPE");
+    raisedFor_.clear();
     ErrorTrap trap;
     if (owner) {
-      if (!types_.count(self)) types_[self] = WindowList(self, "_NET_WM_WINDOW_TYPE");
+      if (!saved_.count(self)) saved_[self] = Save(self);
       long utility = long(AtomOf("_NET_WM_WINDOW_TYPE_UTILITY"));
-      XChangeProperty(d, self, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&utility), 1);
+      XChangeProperty(d, self, AtomOf("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&utility), 1);
+      SetInput(self, false);
       XSetTransientForHint(d, self, owner);
     } else {
       XDeleteProperty(d, self, XA_WM_TRANSIENT_FOR);
       // Some drop the ABOVE state of a window while it is owned.
       ChangeNetWmState(self, true, AtomOf("_NET_WM_STATE_ABOVE"));
-      auto it = types_.find(self);
-      if (it != types_.end()) {
-        std::vector<long> atoms(it->second.begin(), it->second.end());
-        XChangeProperty(d, self, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(atoms.data()),
-                        int(atoms.size()));
-        types_.erase(it);
+      auto it = saved_.find(self);
+      if (it != saved_.end()) {
+        std::vector<long> atoms(it->second.types.begin(), it->second.types.end());
+        XChangeProperty(d, self, AtomOf("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(atoms.data()), int(atoms.size()));
+        SetInput(self, it->second.input);
+        saved_.erase(it);
       }
     }
+  }
+
+  // What owning changes, to give back.
+  struct Saved {
+    std::vector<Window> types;
+    bool input = true;
+  };
+  static Saved Save(Window w) {
+    Saved s{WindowList(w, "_NET_WM_WINDOW_TYPE"), true};
+    if (XWMHints* h = XGetWMHints(Dpy(), w)) {
+      if (h->flags & InputHint) s.input = h->input;
+      XFree(h);
+    }
+    return s;
+  }
+  // An owned window takes no focus from its owner, which would leave its
+  // full-screen layer (and the panels would come over it) to a window of
+  // another program. Clicks reach it all the same.
+  static void SetInput(Window w, bool input) {
+    XWMHints hints{};
+    if (XWMHints* h = XGetWMHints(Dpy(), w)) {
+      hints = *h;
+      XFree(h);
+    }
+    hints.flags |= InputHint;
+    hints.input = input;
+    XSetWMHints(Dpy(), w, &hints);
   }
 
   // Back above the highest window over it that should be below it.
@@ -138,7 +175,7 @@ class KeepAbove : public QObject, public QAbstractNativeEventFilter {
     if (at == stack.end()) return;
     Window over = 0;
     for (auto it = at + 1; it != stack.end(); ++it)
-      if (NotTopMostOfAnother(*it) && TransientFor(*it) != self) over = *it;
+      if ((NotTopMostOfAnother(*it) || Surface(*it)) && TransientFor(*it) != self) over = *it;
     if (!over) return;
     XWindowChanges c{};
     c.sibling = over;
@@ -148,8 +185,8 @@ class KeepAbove : public QObject, public QAbstractNativeEventFilter {
   }
 
   bool pending_ = false;
-  Window active_ = 0, activated_ = 0;  // the active window, and it again when it just became so
-  std::map<Window, std::vector<Window>> types_;  // each owned window's own type, to give back
+  std::set<std::vector<Window>> raisedFor_;  // stackings `self` was raised over its owner for
+  std::map<Window, Saved> saved_;
 };
 
 }  // namespace
