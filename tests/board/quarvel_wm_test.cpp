@@ -306,6 +306,30 @@ TEST_F(QuarvelUnderWm, TheKeyboardStaysAboveTheBoardAndTheOverlayButNotTheCurtai
   EXPECT_EQ(ScreenPixel(kKeyX, kKeyY), key);
 }
 
+// A dialog of a stay-on-top form comes up above it and the toolbar, also
+// without a window manager, and opens on a drive.
+TEST_F(QuarvelUnderWm, TheWritingPanelsOpenDialogIsAboveThePanelAndTheToolbarOnADrive) {
+  StartWithAWindowOverTheToolbar();
+  Click(ToolbarButton(153), BarY());  // 书写练习
+  unsigned long panel = 0;
+  ASSERT_TRUE(WaitFor([&] { return (panel = VisibleWindow("Form14")) != 0; }));
+  const Geometry g = GeometryOf(panel);
+  Click(g.x + 517 + 15, g.y + 42 + 15);  // open a text file
+  unsigned long dialog = 0;
+  ASSERT_TRUE(WaitFor([&] { return (dialog = VisibleWindow(u8"打开")) != 0; }));
+  const auto onTop = [&] { return Above(dialog, panel) && Above(dialog, bar_) && Focus() == dialog; };
+  EXPECT_TRUE(WaitFor(onTop)) << Above(dialog, panel) << Above(dialog, bar_) << " focus " << Hex(Focus());
+  // Still so after the toolbar's every-second trip to the top.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_TRUE(onTop());
+  EXPECT_TRUE(Has(Boxes(), std::string(u8"打开\tOPEN\t") + getenv("QUARVEL_DRIVES") + "/C\t")) << Boxes();
+  Shell("xdotool key Escape");
+  EXPECT_TRUE(WaitFor([] { return VisibleWindow(u8"打开") == 0; }));
+  EXPECT_TRUE(WaitFor([&] { return Focus() == panel; })) << "focus " << Hex(Focus()) << ", panel " << Hex(panel);
+  Click(g.x + 517 + 15, g.y + 7 + 15);  // 退出
+  EXPECT_TRUE(WaitFor([] { return VisibleWindow("Form14") == 0; }));
+}
+
 TEST_F(QuarvelUnderWm, TheExitQuestionIsReadableAboveTheToolbar) {
   StartWithAWindowOverTheToolbar();
   Click(ToolbarButton(267), BarY());  // 退出
