@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 namespace {
 
@@ -70,11 +69,11 @@ class KeepAbove : public QObject, public QAbstractNativeEventFilter {
       case XCB_PROPERTY_NOTIFY: {
         auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
         if (p->window == Root() &&
-            p->atom == AtomOf("_NET_CLIENT_LIST_STACKING"))
+            (p->atom == AtomOf("_NET_CLIENT_LIST_STACKING") || p->atom == AtomOf("_NET_ACTIVE_WINDOW")))
           Later();
         break;
       }
-      // Without a window manager: a window of the root's came up or moved in the stacking.
+      // Without a window manager: a child of the root came up or was restacked.
       case XCB_MAP_NOTIFY:
         if (reinterpret_cast<xcb_map_notify_event_t*>(ev)->event == Root()) Later();
         break;
@@ -94,6 +93,10 @@ class KeepAbove : public QObject, public QAbstractNativeEventFilter {
     QTimer::singleShot(0, this, [this] {
       pending_ = false;
       const bool wm = EwmhWm();
+      const std::vector<Window> active = WindowList(Root(), "_NET_ACTIVE_WINDOW");
+      const Window now = active.empty() ? 0 : active[0];
+      activated_ = now != active_ ? now : 0;
+      active_ = now;
       for (QWindow* w : QGuiApplication::topLevelWindows())
         if (w->isVisible() && w->handle() && (w->flags() & Qt::WindowStaysOnTopHint) && !w->transientParent() &&
             w->type() != Qt::Popup && w->type() != Qt::ToolTip)
@@ -104,8 +107,10 @@ class KeepAbove : public QObject, public QAbstractNativeEventFilter {
 
   // The highest full-screen surface of another program owns `self` while it
   // is up. Some window managers raise an owner without the windows of other
-  // programs it owns: `self` goes back over it, once for each stacking the
-  // window manager reports (some report a stacking that is not what shows).
+  // programs it owns: `self` goes back over it when the owner becomes active
+  // and once for each new stacking the window manager reports (some report
+  // a stacking that is not what shows, and raising it again would not change
+  // it).
   void OwnTo(Window self) {
     const std::vector<Window> stack = WindowList(Root(), "_NET_CLIENT_LIST_STACKING");
     Window owner = 0;
@@ -114,7 +119,8 @@ class KeepAbove : public QObject, public QAbstractNativeEventFilter {
     Display* d = Dpy();
     if (TransientFor(self) == owner) {
       auto o = std::find(stack.begin(), stack.end(), owner), me = std::find(stack.begin(), stack.end(), self);
-      if (owner && o > me && raisedFor_.insert(stack).second) XRaiseWindow(d, self);
+      if (owner && o > me && (stack != raisedFor_ || owner == activated_)) XRaiseWindow(d, self);
+      raisedFor_ = stack;
       return;
     }
     raisedFor_.clear();
@@ -185,7 +191,8 @@ class KeepAbove : public QObject, public QAbstractNativeEventFilter {
   }
 
   bool pending_ = false;
-  std::set<std::vector<Window>> raisedFor_;  // stackings `self` was raised over its owner for
+  std::vector<Window> raisedFor_;  // the stacking last seen with the owner up
+  Window active_ = 0, activated_ = 0;  // the active window; it again when it just became so
   std::map<Window, Saved> saved_;
 };
 

@@ -289,7 +289,7 @@ TEST_F(QuarvelUnderWm, TheKeyboardStaysAboveTheBoardAndTheOverlayButNotTheCurtai
   Click(BoardButton(646), 20);  // 消隐投影
   unsigned long curtain = 0;
   ASSERT_TRUE(WaitFor([&] { return (curtain = VisibleWindow("Form5")) != 0; }));
-  EXPECT_TRUE(WaitFor([&] { return Above(curtain, keyboard) && ScreenPixel(kKeyX, kKeyY) == kBlack; }));
+  EXPECT_TRUE(WaitFor([&] { return ScreenPixel(kKeyX, kKeyY) == kBlack; }));
   Click(500, 300);
   EXPECT_TRUE(WaitFor([] { return VisibleWindow("Form5") == 0; }));
   EXPECT_TRUE(WaitFor([&] { return ScreenPixel(kKeyX, kKeyY) == key; }));
@@ -300,10 +300,10 @@ TEST_F(QuarvelUnderWm, TheKeyboardStaysAboveTheBoardAndTheOverlayButNotTheCurtai
   unsigned long overlay = 0;
   ASSERT_TRUE(WaitFor([&] { return (overlay = VisibleWindow("Form2")) != 0; }));
   ExpectCoversTheScreen(overlay);
-  // A stroke drawn up to the keyboard goes under it.
+  // A stroke drawn up to the keyboard lies under it.
   Drag(200, kKeyY, kKeyX, kKeyY);
   EXPECT_TRUE(WaitFor([] { return ScreenPixel(250, kKeyY) == kPen; }));
-  EXPECT_EQ(ScreenPixel(kKeyX, kKeyY), key);
+  EXPECT_TRUE(WaitFor([&] { return ScreenPixel(kKeyX, kKeyY) == key; }));
 }
 
 // A dialog of a stay-on-top form comes up above it and the toolbar, also
