@@ -32,6 +32,17 @@ QWidget* DialogParent() {
   return f && f->isVisible() && f->isEnabled() ? f : nullptr;
 }
 
+// Where a file dialog opens: the folder asked for, else the current one, on
+// a drive; "C:\" when it lies on none (the program folder, say), so that the
+// dialog never shows a path the system does not have.
+std::string StartFolder(const AnsiString& initialDir) {
+  const std::string folder =
+      initialDir.empty() ? QDir::currentPath().toStdString() : winpath::ToLinux(initialDir);
+  const std::string onDrive = winpath::ToWindows(folder);
+  const bool drive = onDrive.size() >= 3 && onDrive[1] == ':' && onDrive[2] == '\\';
+  return drive ? folder : winpath::ToLinux("C:\\");
+}
+
 bool IsCancel(const win::ScriptedAnswer& a) { return a.word == "CANCEL" && a.rest.isEmpty(); }
 
 }  // namespace
@@ -67,7 +78,7 @@ bool TOpenDialog::Run(bool save) {
       d.setNameFilters(filters);
       d.selectNameFilter(filters.value(std::clamp(filterIndex_, 1, int(filters.size())) - 1));
     }
-    const QDir start(initialDir_.empty() ? QDir::currentPath() : QString::fromStdString(winpath::ToLinux(initialDir_)));
+    const QDir start(QString::fromStdString(StartFolder(initialDir_)));
     d.setDirectory(start);
     // A bare name is offered in the dialog's folder.
     const bool bare = fileName_.find_first_of("\\/:") == AnsiString::npos;

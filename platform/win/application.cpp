@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QWindow>
 
 #include "platform/text/gbk.h"
 #include "platform/win/detail/x11.h"
+#include "platform/win/full_screen.h"
 #include "platform/win/hidden_window.h"
+#include "platform/win/stay_on_top.h"
 #include "platform/win/window_pos.h"
 
 #include <unistd.h>
@@ -41,9 +44,12 @@ namespace {
 // A window going away hands the input back to the window it is transient
 // for (the form or dialog it came up over), as the system's owned windows
 // do: left alone, a window manager may focus another program's window,
-// which then covers the program's own. Asked once while the window is still
-// up (so that its unmapping leaves the window manager no focus to pass on)
-// and once when it is gone (for one that passed it on all the same).
+// which then covers the program's own. Both of Qt's notices of a hide come
+// before the window is unmapped, when a window manager may still refuse the
+// owner (it does not activate the owner of a modal window that is up), so
+// the owner is asked again once the unmapping has been sent, and again each
+// time the focus leaves the program until the owner has had it back: a busy
+// window manager may pass the focus on after that request.
 class FocusReturn : public QObject {
  public:
   bool eventFilter(QObject* obj, QEvent* ev) override {
@@ -64,13 +70,30 @@ class FocusReturn : public QObject {
   }
 
  private:
-  // Only from a window that has the focus (another program's stays); as a
-  // pager asks: no timestamp to lose against the window manager's own choice.
-  static void Return(QWindow* w) {
+  // Only from a window that has the focus (another program's stays).
+  void Return(QWindow* w) {
     QWindow* over = w->transientParent();
-    if (over && over->isVisible() && QGuiApplication::focusWindow() == w) SetForegroundWindow(HWND(over->winId()));
+    if (!over || !over->isVisible() || QGuiApplication::focusWindow() != w || owner_ == over) return;
+    Ask(over);
+    owner_ = over;
+    QTimer::singleShot(0, this, [this] { Ask(owner_); });
+    disconnect(watch_);
+    watch_ = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+      // Done once a window of the program has it: the owner, or one shown since.
+      if (!now && owner_) return Ask(owner_);
+      disconnect(watch_);
+      owner_ = nullptr;
+    });
   }
+  // As a pager asks: no timestamp to lose against the window manager's own
+  // choice.
+  static void Ask(QWindow* owner) {
+    if (owner && owner->isVisible()) SetForegroundWindow(HWND(owner->winId()));
+  }
+
   QSet<QWindow*> watched_;
+  QPointer<QWindow> owner_;  // whose focus is being handed back
+  QMetaObject::Connection watch_;
 };
 
 }  // namespace
@@ -94,6 +117,8 @@ void Application::Initialize() {
       filter->setParent(gui);
       gui->installEventFilter(filter);
     }
+    KeepStayOnTopWindowsAbove();
+    KeepFullScreenWindowsOverPanels();
   }
   if (!handle_) handle_ = CreateHiddenWindow(title_);
 }

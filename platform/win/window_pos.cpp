@@ -10,6 +10,9 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using namespace win::x11;
@@ -36,17 +39,24 @@ bool Viewable(Window w) {
 }
 
 // Without a window manager nothing keeps a window's transients (its
-// dialogs and message boxes) above it: raised, it takes them along, in
-// their order.
+// dialogs and message boxes, and theirs) above it: raised, it takes them
+// along, each above the window it is transient for, in their order.
 void RaiseWithTransients(Window self, HWND top) {
   Display* d = Dpy();
   XRaiseWindow(d, self);
   const Atom transientFor = AtomOf("WM_TRANSIENT_FOR");
-  for (Window w : Children(Root())) {
-    Property p;
-    if (w != self && Viewable(w) && GetProperty(w, transientFor, &p) && p.format == 32 && p.items == 1 &&
-        Window(*reinterpret_cast<const long*>(p.bytes.data())) == top)
-      XRaiseWindow(d, w);
+  std::vector<Window> owners{top};
+  while (!owners.empty()) {
+    std::vector<Window> owned;
+    for (Window w : Children(Root())) {
+      Property p;
+      if (w != self && Viewable(w) && GetProperty(w, transientFor, &p) && p.format == 32 && p.items == 1 &&
+          std::count(owners.begin(), owners.end(), Window(*reinterpret_cast<const long*>(p.bytes.data())))) {
+        XRaiseWindow(d, w);
+        owned.push_back(w);
+      }
+    }
+    owners = owned;
   }
 }
 

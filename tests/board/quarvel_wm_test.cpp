@@ -26,6 +26,9 @@ int BoardButton(int left) { return 1023 - 722 + left + 19; }
 int CollapsedButton(int i) { return kLeft + 1 + 38 * i + 19; }
 int FullButton(int left) { return 1024 - 589 + left + 19; }
 
+// Where the key face of the keyboard shows (Tappel at the bottom centre).
+constexpr int kKeyX = 370, kKeyY = 667;
+
 constexpr long kSkyBlue = 0xF0CAA6, kBackground = 8421504, kBlack = 0, kWhite = 0xFFFFFF, kPen = 33023;
 
 bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
@@ -81,6 +84,19 @@ void ExpectCoversTheScreen(unsigned long id) {
   if (!Wm().empty()) EXPECT_TRUE(Has(State(id), "_NET_WM_STATE_FULLSCREEN")) << State(id);
 }
 
+// The keyboard's own top-level window (its key windows carry the same text).
+unsigned long Keyboard() {
+  const std::vector<unsigned long> stacking = Stacking();
+  std::istringstream ids(Shell("xdotool search --onlyvisible --name '^%\\*Y$' 2>/dev/null"));
+  for (unsigned long id; ids >> id;)
+    if (std::find(stacking.begin(), stacking.end(), id) != stacking.end()) return id;
+  return 0;
+}
+
+// Neither a panel nor a taskbar shows over the board: its tool strip at the
+// top, its page at the bottom.
+bool PanelsUnderTheBoard() { return ScreenPixel(100, 10) == kBackground && ScreenPixel(512, 760) == kBackground; }
+
 class QuarvelUnderWm : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
@@ -93,8 +109,22 @@ class QuarvelUnderWm : public ::testing::Test {
                  WaitFor([&] { return Has(Shell("xwininfo -id " + Hex(probe.ids[0])), "IsViewable"); }, 1000);
         },
         Wm());
+    // The desktop's panels, as XFCE has them (icewm has its taskbar): a top
+    // panel holding a strut and a bottom dock.
+    if (Wm() == "xfwm4") {
+      panel_ = new QProcess;
+      panel_->start("xfce4-panel", {});
+      panel_->waitForStarted(10000);
+      WaitFor([] { return Has(Shell("xprop -root _NET_WORKAREA"), "= 0, 2"); });
+    }
   }
   static void TearDownTestSuite() {
+    if (panel_) {
+      panel_->kill();
+      panel_->waitForFinished(5000);
+    }
+    delete panel_;
+    panel_ = nullptr;
     delete wm_;
     wm_ = nullptr;
   }
@@ -102,6 +132,7 @@ class QuarvelUnderWm : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!Wm().empty()) ASSERT_TRUE(wm_->Running()) << Wm() << " is not installed (scripts/install-deps)";
+    if (panel_) ASSERT_EQ(panel_->state(), QProcess::Running) << "xfce4-panel is not installed (scripts/install-deps)";
   }
   // The toolbar up, then another program's window over its place and
   // focused, as a teacher's desktop has it.
@@ -118,40 +149,37 @@ class QuarvelUnderWm : public ::testing::Test {
     else
       Shell("xdotool windowactivate --sync " + std::to_string(other));
     // The toolbar comes back over it (at once or on its next second).
-    ASSERT_TRUE(WaitFor([&] { return Above(bar_, other) && ScreenPixel(kLeft + 200, 0) == kSkyBlue; }));
+    ASSERT_TRUE(WaitFor([&] { return Above(bar_, other) && ScreenPixel(kLeft + 200, BarY() - 20) == kSkyBlue; }));
   }
   unsigned long OpenBoard() {
-    Click(ToolbarButton(0), 20);  // 书写板
+    Click(ToolbarButton(0), BarY());  // 书写板
     unsigned long board = 0;
     EXPECT_TRUE(WaitFor([&] { return (board = VisibleWindow(u8"白板")) != 0; }));
     EXPECT_TRUE(WaitFor([] { return ScreenPixel(512, 400) == kBackground && ScreenPixel(0, 767) == kBackground; }));
     return board;
   }
 
+  // The toolbar's buttons, where the window manager put it (below a top panel).
+  int BarY() const { return GeometryOf(bar_).y + 20; }
+
   static test::WindowManager* wm_;
+  static QProcess* panel_;
   std::unique_ptr<Quarvel> q_;
   std::unique_ptr<Peer> other_;
   unsigned long bar_ = 0;
 };
 test::WindowManager* QuarvelUnderWm::wm_ = nullptr;
+QProcess* QuarvelUnderWm::panel_ = nullptr;
 
 }  // namespace
 
 TEST_F(QuarvelUnderWm, TheToolbarStaysOverAnotherProgramAndStartsAndClosesTheKeyboard) {
   StartWithAWindowOverTheToolbar();
 
-  Click(ToolbarButton(114), 20);  // 键盘
-  // The keyboard's own window (its key windows carry the same text).
-  const auto keyboardAbove = [&] {
-    const std::vector<unsigned long> stacking = Stacking();
-    std::istringstream ids(Shell("xdotool search --onlyvisible --name '^%\\*Y$' 2>/dev/null"));
-    for (unsigned long id; ids >> id;)
-      if (std::find(stacking.begin(), stacking.end(), id) != stacking.end()) return Above(id, other_->ids[0]);
-    return false;
-  };
-  EXPECT_TRUE(WaitFor(keyboardAbove));
+  Click(ToolbarButton(114), BarY());  // 键盘
+  EXPECT_TRUE(WaitFor([&] { return Keyboard() != 0 && Above(Keyboard(), other_->ids[0]); }));
   // The toolbar still takes the press that closes it.
-  Click(ToolbarButton(114), 20);
+  Click(ToolbarButton(114), BarY());
   EXPECT_TRUE(WaitFor([] { return VisibleWindow("%\\*Y") == 0; }));
   EXPECT_TRUE(q_->Running());
 }
@@ -184,14 +212,14 @@ TEST_F(QuarvelUnderWm, TheBoardAndItsCurtainCoverTheWholeScreenAndTheCurtainLift
 
 TEST_F(QuarvelUnderWm, TheToolbarsCurtainCoversTheToolbarToo) {
   StartWithAWindowOverTheToolbar();
-  Click(ToolbarButton(191), 20);  // 消隐投影
+  Click(ToolbarButton(191), BarY());  // 消隐投影
   unsigned long curtain = 0;
   ASSERT_TRUE(WaitFor([&] { return (curtain = VisibleWindow("Form5")) != 0; }));
-  EXPECT_TRUE(WaitFor([] { return ScreenPixel(kLeft + 200, 0) == kBlack && ScreenPixel(0, 767) == kBlack; }));
+  EXPECT_TRUE(WaitFor([&] { return ScreenPixel(kLeft + 200, BarY() - 20) == kBlack && ScreenPixel(0, 767) == kBlack; }));
   ExpectCoversTheScreen(curtain);
   EXPECT_TRUE(Above(curtain, bar_));
   Click(500, 500);
-  EXPECT_TRUE(WaitFor([] { return VisibleWindow("Form5") == 0 && ScreenPixel(kLeft + 200, 0) == kSkyBlue; }));
+  EXPECT_TRUE(WaitFor([&] { return VisibleWindow("Form5") == 0 && ScreenPixel(kLeft + 200, BarY() - 20) == kSkyBlue; }));
 }
 
 TEST_F(QuarvelUnderWm, TheBoardsSettingsComeUpOverItTakeTypingAndGiveTheBoardBackItsFocus) {
@@ -204,8 +232,9 @@ TEST_F(QuarvelUnderWm, TheBoardsSettingsComeUpOverItTakeTypingAndGiveTheBoardBac
   EXPECT_TRUE(WaitFor([&] { return Above(manager, board) && Focus() == manager; }));
   const Geometry g = GeometryOf(manager);
   ASSERT_EQ(g, (Geometry{232, 202, 560, 364}));
-  // Its own face where the board would show.
+  // Its own face where the board would show, and the board over the panels.
   EXPECT_TRUE(WaitFor([&] { return ScreenPixel(g.x + 280, g.y + 4) != kBackground; }));
+  EXPECT_TRUE(WaitFor(PanelsUnderTheBoard));
   Click(g.x + 8 + 10 + 90, g.y + 8 + 198 + 10);  // the teacher's name
   Shell("xdotool type --delay 20 Wang");
   Click(g.x + 8 + 10 + 28, g.y + 8 + 228 + 10);  // 添加
@@ -228,16 +257,82 @@ TEST_F(QuarvelUnderWm, TheColourDialogComesUpOverTheBoardAndGivesItBackItsFocus)
     const unsigned long f = Focus();
     return f != board && f != 0 && Above(dialog = f, board);
   }));
+  EXPECT_TRUE(WaitFor(PanelsUnderTheBoard));
   Shell("xdotool key Escape");
   EXPECT_TRUE(WaitFor([&] { return Focus() == board; })) << Hex(Focus()) << " board " << Hex(board) << " dialog " << Hex(dialog) << " other " << Hex(other_->ids[0]) << Shell("xprop -root _NET_ACTIVE_WINDOW");
   // Nothing else came over the board.
   EXPECT_TRUE(WaitFor([&] { return Above(board, other_->ids[0]); }));
   EXPECT_EQ(ScreenPixel(1023, 767), kBackground);
+  EXPECT_TRUE(WaitFor(PanelsUnderTheBoard));
+}
+
+// The keyboard is for a teacher who works the board with a pen: it stays
+// above the board and the annotation overlay, and only the curtain covers it.
+TEST_F(QuarvelUnderWm, TheKeyboardStaysAboveTheBoardAndTheOverlayButNotTheCurtain) {
+  StartWithAWindowOverTheToolbar();
+  Click(ToolbarButton(114), BarY());  // 键盘
+  unsigned long keyboard = 0;
+  ASSERT_TRUE(WaitFor([&] { return (keyboard = Keyboard()) != 0; }));
+  long key = -1;
+  ASSERT_TRUE(WaitFor([&] { return (key = ScreenPixel(kKeyX, kKeyY)) != -1 && key != kBackground; }));
+  const unsigned long board = OpenBoard();
+  ASSERT_NE(board, 0u);
+  EXPECT_TRUE(WaitFor([&] { return ScreenPixel(kKeyX, kKeyY) == key; }));
+  EXPECT_TRUE(WaitFor([&] { return Focus() == board; })) << "focus " << Hex(Focus()) << ", board " << Hex(board);
+  // Its dialogs leave it above the board as well.
+  Click(320, 10);  // the pen colour swatch
+  ASSERT_TRUE(WaitFor([&] { return Focus() != board && Focus() != 0; }));
+  Shell("xdotool key Escape");
+  EXPECT_TRUE(WaitFor([&] { return Focus() == board; }));
+  EXPECT_TRUE(WaitFor([&] { return ScreenPixel(kKeyX, kKeyY) == key; }));
+
+  Click(BoardButton(646), 20);  // 消隐投影
+  unsigned long curtain = 0;
+  ASSERT_TRUE(WaitFor([&] { return (curtain = VisibleWindow("Form5")) != 0; }));
+  EXPECT_TRUE(WaitFor([&] { return ScreenPixel(kKeyX, kKeyY) == kBlack; }));
+  Click(500, 300);
+  EXPECT_TRUE(WaitFor([] { return VisibleWindow("Form5") == 0; }));
+  EXPECT_TRUE(WaitFor([&] { return ScreenPixel(kKeyX, kKeyY) == key; }));
+
+  Click(BoardButton(684), 20);  // 操作演示
+  ASSERT_TRUE(WaitFor([&] { return VisibleWindow("Form1") != 0 && ScreenPixel(kLeft + 200, BarY() - 20) == kSkyBlue; }));
+  Click(ToolbarButton(38), BarY());  // 标注
+  unsigned long overlay = 0;
+  ASSERT_TRUE(WaitFor([&] { return (overlay = VisibleWindow("Form2")) != 0; }));
+  ExpectCoversTheScreen(overlay);
+  // A stroke drawn up to the keyboard lies under it.
+  Drag(200, kKeyY, kKeyX, kKeyY);
+  EXPECT_TRUE(WaitFor([] { return ScreenPixel(250, kKeyY) == kPen; }));
+  EXPECT_TRUE(WaitFor([&] { return ScreenPixel(kKeyX, kKeyY) == key; }));
+}
+
+// A dialog of a stay-on-top form comes up above it and the toolbar, also
+// without a window manager, and opens on a drive.
+TEST_F(QuarvelUnderWm, TheWritingPanelsOpenDialogIsAboveThePanelAndTheToolbarOnADrive) {
+  StartWithAWindowOverTheToolbar();
+  Click(ToolbarButton(153), BarY());  // 书写练习
+  unsigned long panel = 0;
+  ASSERT_TRUE(WaitFor([&] { return (panel = VisibleWindow("Form14")) != 0; }));
+  const Geometry g = GeometryOf(panel);
+  Click(g.x + 517 + 15, g.y + 42 + 15);  // open a text file
+  unsigned long dialog = 0;
+  ASSERT_TRUE(WaitFor([&] { return (dialog = VisibleWindow(u8"打开")) != 0; }));
+  const auto onTop = [&] { return Above(dialog, panel) && Above(dialog, bar_) && Focus() == dialog; };
+  EXPECT_TRUE(WaitFor(onTop)) << Above(dialog, panel) << Above(dialog, bar_) << " focus " << Hex(Focus());
+  // Still so after the toolbar's every-second trip to the top.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_TRUE(onTop());
+  EXPECT_TRUE(Has(Boxes(), std::string(u8"打开\tOPEN\t") + getenv("QUARVEL_DRIVES") + "/C\t")) << Boxes();
+  Shell("xdotool key Escape");
+  EXPECT_TRUE(WaitFor([] { return VisibleWindow(u8"打开") == 0; }));
+  EXPECT_TRUE(WaitFor([&] { return Focus() == panel; })) << "focus " << Hex(Focus()) << ", panel " << Hex(panel);
+  Click(g.x + 517 + 15, g.y + 7 + 15);  // 退出
+  EXPECT_TRUE(WaitFor([] { return VisibleWindow("Form14") == 0; }));
 }
 
 TEST_F(QuarvelUnderWm, TheExitQuestionIsReadableAboveTheToolbar) {
   StartWithAWindowOverTheToolbar();
-  Click(ToolbarButton(267), 20);  // 退出
+  Click(ToolbarButton(267), BarY());  // 退出
   unsigned long box = 0;
   ASSERT_TRUE(WaitFor([&] { return (box = VisibleWindow(u8"提示信息")) != 0; }));
   EXPECT_TRUE(Has(Boxes(), u8"提示信息\t确实要退出系统吗？"));
@@ -251,7 +346,7 @@ TEST_F(QuarvelUnderWm, TheExitQuestionIsReadableAboveTheToolbar) {
   Shell("xdotool key Escape");  // 否
   EXPECT_TRUE(WaitFor([] { return VisibleWindow(u8"提示信息") == 0; }));
   EXPECT_TRUE(q_->Running());
-  Click(ToolbarButton(267), 20);
+  Click(ToolbarButton(267), BarY());
   ASSERT_TRUE(WaitFor([&] { return (box = VisibleWindow(u8"提示信息")) != 0 && Focus() == box; }));
   Shell("xdotool key Return");  // 是, the default
   EXPECT_TRUE(q_->Ended());
@@ -261,13 +356,13 @@ TEST_F(QuarvelUnderWm, TheAnnotatedScreenIsCapturedIntoTheBoard) {
   Peer desk({"--top", "desk", "--geom", "100", "150", "400", "300"});
   ASSERT_EQ(desk.ids.size(), 1u);
   Quarvel q;
-  ASSERT_NE(Toolbar(), 0u);
+  ASSERT_NE(bar_ = Toolbar(), 0u);
   // Where the window manager put it.
   Geometry d;
   ASSERT_TRUE(WaitFor([&] { return (d = GeometryOf(desk.ids[0])).width == 400; }));
   const int y = d.y + 100, x0 = d.x + 50, x1 = d.x + 250;
   ASSERT_TRUE(WaitFor([&] { return ScreenPixel(x0 + 100, y) == kWhite; }));
-  Click(ToolbarButton(38), 20);  // 标注
+  Click(ToolbarButton(38), BarY());  // 标注
   unsigned long overlay = 0;
   ASSERT_TRUE(WaitFor([&] { return (overlay = VisibleWindow("Form2")) != 0; }));
   ExpectCoversTheScreen(overlay);

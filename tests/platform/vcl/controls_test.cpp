@@ -287,9 +287,9 @@ TEST_F(Controls, DialogsAnsweredByScript) {
                                 "FONT", "FONT"}))
       << lines.join('\n').toStdString();
   ASSERT_EQ(lines.size(), 9);
-  const QString cwd = QDir::currentPath();
+  // The current folder lies on no drive: the dialog opens on C:\.
   EXPECT_EQ(lines[2].section('\t', 2),
-            cwd + QStringLiteral("/dream[1].swf\tFlash 动画(*.swf) (*.swf);;网页 (*.htm *.html);;所有文件 (*)"));
+            QString::fromStdString(drives) + QStringLiteral("/C/dream[1].swf\tFlash 动画(*.swf) (*.swf);;网页 (*.htm *.html);;所有文件 (*)"));
   EXPECT_EQ(lines[3].section('\t', 2, 2), QString::fromStdString(drives + "/C/notes"));
   EXPECT_EQ(lines[6], QStringLiteral("Quarvel\t扫描驱动程序出错！"));
   Application->Title = "VclTest";
