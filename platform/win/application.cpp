@@ -66,6 +66,8 @@ class FocusReturn : public QObject {
     } else if (ev->type() == QEvent::Hide) {
       Return(w);
     }
+    // A window shown since takes the focus itself: the hand-back is over.
+    if (ev->type() == QEvent::Show) Done();
     return false;
   }
 
@@ -75,15 +77,20 @@ class FocusReturn : public QObject {
     QWindow* over = w->transientParent();
     if (!over || !over->isVisible() || QGuiApplication::focusWindow() != w || owner_ == over) return;
     Ask(over);
+    // Without a window manager nobody passes the focus on: once is enough.
+    if (!x11::EwmhWm()) return;
     owner_ = over;
     QTimer::singleShot(0, this, [this] { Ask(owner_); });
     disconnect(watch_);
     watch_ = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
-      // Done once a window of the program has it: the owner, or one shown since.
+      // Done once a window of the program has it.
       if (!now && owner_) return Ask(owner_);
-      disconnect(watch_);
-      owner_ = nullptr;
+      Done();
     });
+  }
+  void Done() {
+    disconnect(watch_);
+    owner_ = nullptr;
   }
   // As a pager asks: no timestamp to lose against the window manager's own
   // choice.

@@ -230,7 +230,8 @@ BOOL SetForegroundWindow(HWND h) {
   if (EwmhWm()) {
     SendRootMessage(top, AtomOf("_NET_ACTIVE_WINDOW"), 2, CurrentTime, 0);
   } else {
-    XRaiseWindow(d, RootChildOf(top));
+    // Its dialogs come along, as a window manager keeps them over it.
+    RaiseWithTransients(RootChildOf(top), top);
     if (Viewable(top)) XSetInputFocus(d, top, RevertToParent, CurrentTime);
   }
   XFlush(d);

@@ -487,7 +487,8 @@ TEST_F(Panel, AnHtmlFileShowsInTheWebViewAndCloseBlanksIt) {
   ASSERT_TRUE(Press(Form3->SpeedButton26, [] { return Form3->PanelKind(1) == 2; }));
   EXPECT_FALSE(Form3->RichEdit1->Visible());
   const std::string filters = "swf files (*.swf) (*.SWF);;htm files(*.htm) (*.HTM);;*.pps (*.pps);;*.ppt (*.ppt)";
-  EXPECT_NE(Bytes("boxes.log").find(u8"打开\tOPEN\t" + winpath::ToLinux(Form3->ProgramFolder) + "dream[1].swf\t" + filters),
+  // The program folder lies on no drive: the dialog opens on C:.
+  EXPECT_NE(Bytes("boxes.log").find(u8"打开\tOPEN\t" + winpath::ToLinux("C:\\") + "dream[1].swf\t" + filters),
             std::string::npos)
       << Bytes("boxes.log");
   EXPECT_TRUE(WaitFor([] { return ScreenPixel(200, 400) == RGB(255, 0, 0); }, 30000));
