@@ -175,6 +175,7 @@ class Peer {
     App();
     QStringList a;
     for (const std::string& s : args) a << QString::fromStdString(s);
+    proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);  // only its reports are read
     proc_.start(QString::fromStdString(Bin() + "/../tests/win_peer"), a);
     while (proc_.waitForReadyRead(10000) || proc_.canReadLine()) {
       while (proc_.canReadLine()) {

@@ -26,8 +26,10 @@ int BoardButton(int left) { return 1023 - 722 + left + 19; }
 int CollapsedButton(int i) { return kLeft + 1 + 38 * i + 19; }
 int FullButton(int left) { return 1024 - 589 + left + 19; }
 
-// Where the key face of the keyboard shows (Tappel at the bottom centre).
+// Where the key face of the keyboard shows (Tappel at the bottom centre),
+// in the button face colour.
 constexpr int kKeyX = 370, kKeyY = 667;
+constexpr long kKeyFace = 0xF0F0F0;
 
 constexpr long kSkyBlue = 0xF0CAA6, kBackground = 8421504, kBlack = 0, kWhite = 0xFFFFFF, kPen = 33023;
 
@@ -113,6 +115,7 @@ class QuarvelUnderWm : public ::testing::Test {
     // panel holding a strut and a bottom dock.
     if (Wm() == "xfwm4") {
       panel_ = new QProcess;
+      panel_->setProcessChannelMode(QProcess::ForwardedChannels);
       panel_->start("xfce4-panel", {});
       panel_->waitForStarted(10000);
       WaitFor([] { return Has(Shell("xprop -root _NET_WORKAREA"), "= 0, 2"); });
@@ -273,8 +276,10 @@ TEST_F(QuarvelUnderWm, TheKeyboardStaysAboveTheBoardAndTheOverlayButNotTheCurtai
   Click(ToolbarButton(114), BarY());  // 键盘
   unsigned long keyboard = 0;
   ASSERT_TRUE(WaitFor([&] { return (keyboard = Keyboard()) != 0; }));
-  long key = -1;
-  ASSERT_TRUE(WaitFor([&] { return (key = ScreenPixel(kKeyX, kKeyY)) != -1 && key != kBackground; }));
+  // The key's face once the keyboard has drawn itself (before, the pixel
+  // is the desktop's).
+  const long key = kKeyFace;
+  ASSERT_TRUE(WaitFor([&] { return ScreenPixel(kKeyX, kKeyY) == key; }));
   const unsigned long board = OpenBoard();
   ASSERT_NE(board, 0u);
   EXPECT_TRUE(WaitFor([&] { return ScreenPixel(kKeyX, kKeyY) == key; }));

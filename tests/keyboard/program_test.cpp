@@ -159,6 +159,7 @@ class Program : public ::testing::Test {
     App();
     if (const char* wm = getenv("KEYBOARD_TEST_WM")) {
       wm_ = new QProcess;
+      wm_->setProcessChannelMode(QProcess::ForwardedChannels);  // an unread pipe would fill and stop it
       wm_->start(wm, {"--sm-disable"});
       ASSERT_TRUE(wm_->waitForStarted(10000)) << wm;
       ASSERT_TRUE(WaitFor([] { return Has(Shell("xprop -root _NET_SUPPORTING_WM_CHECK"), "window id"); }));
@@ -175,6 +176,7 @@ class Program : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(KeyboardWindows().empty());
+    tappel_.setProcessChannelMode(QProcess::ForwardedChannels);
     tappel_.start(QString::fromLocal8Bit(getenv("QUARVEL_BIN")) + "/tappel", {});
     ASSERT_TRUE(tappel_.waitForStarted(10000));
     // A window manager may still be settling the window: wait for the

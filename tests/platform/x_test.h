@@ -63,6 +63,9 @@ class WindowManager {
         {"metacity", {"--sm-disable", "--no-composite"}},
         {"icewm", {}},
     };
+    // What it prints goes to the test's output: an unread pipe fills, and a
+    // window manager blocked writing to it manages no further window.
+    proc_.setProcessChannelMode(QProcess::ForwardedChannels);
     for (const auto& c : kCommands)
       if (name == c.name) proc_.start(c.name, c.args);
     if (!proc_.waitForStarted(10000)) return;

@@ -53,6 +53,7 @@ inline int Position(const std::vector<HWND>& walk, HWND h) {
 class Peer {
  public:
   explicit Peer(const QStringList& args, int ms = 10000) {
+    proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);  // only its reports are read
     proc_.start(QString::fromStdString(win::detail::ExeFolder() + "win_peer"), args);
     while (proc_.waitForReadyRead(ms) || proc_.canReadLine()) {
       while (proc_.canReadLine()) {
