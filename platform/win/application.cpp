@@ -1,6 +1,8 @@
 #include "platform/win/application.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -14,6 +16,9 @@
 #include "platform/win/window_pos.h"
 
 #include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 
@@ -46,11 +51,14 @@ namespace {
 // do: left alone, a window manager may focus another program's window,
 // which then covers the program's own. Both of Qt's notices of a hide come
 // before the window is unmapped, when a window manager may still refuse the
-// owner (it does not activate the owner of a modal window that is up), so
-// the owner is asked again once the unmapping has been sent, and again each
-// time the focus leaves the program until the owner has had it back: a busy
-// window manager may pass the focus on after that request.
-class FocusReturn : public QObject {
+// owner (it does not activate the owner of a modal window that is up), and
+// a busy one takes the unmapping in only later and then passes the focus
+// on, even some time after it has given the owner the focus (xfwm4). So the
+// owner is asked at once, and again each time the active window changes
+// once the window manager has let the hidden window go (it is off its
+// client list): until the owner is active, and for a while after that
+// whenever another program's window becomes active.
+class FocusReturn : public QObject, public QAbstractNativeEventFilter {
  public:
   bool eventFilter(QObject* obj, QEvent* ev) override {
     // Every event of the program passes here: the cheap test first.
@@ -67,11 +75,26 @@ class FocusReturn : public QObject {
       Return(w);
     }
     // A window shown since takes the focus itself: the hand-back is over.
-    if (ev->type() == QEvent::Show) Done();
+    if (ev->type() == QEvent::Show) owner_ = nullptr;
+    return false;
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (!owner_ || type != "xcb_generic_event_t") return false;
+    auto* ev = static_cast<xcb_generic_event_t*>(message);
+    if ((ev->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+    auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+    if (p->window == x11::Root() &&
+        (p->atom == x11::AtomOf("_NET_ACTIVE_WINDOW") || p->atom == x11::AtomOf("_NET_CLIENT_LIST")))
+      Check();
     return false;
   }
 
  private:
+  // A window manager that keeps refusing is not fought for long.
+  static constexpr int kMaxAsks = 8;
+  static constexpr int kSettleMs = 2000;
+
   // Only from a window that has the focus (another program's stays).
   void Return(QWindow* w) {
     QWindow* over = w->transientParent();
@@ -79,18 +102,31 @@ class FocusReturn : public QObject {
     Ask(over);
     // Without a window manager nobody passes the focus on: once is enough.
     if (!x11::EwmhWm()) return;
+    if (!selected_) {
+      selected_ = true;
+      XWindowAttributes a;
+      if (x11::GetAttributes(x11::Root(), &a))
+        XSelectInput(x11::Dpy(), x11::Root(), a.your_event_mask | PropertyChangeMask);
+      XFlush(x11::Dpy());
+    }
     owner_ = over;
-    QTimer::singleShot(0, this, [this] { Ask(owner_); });
-    disconnect(watch_);
-    watch_ = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
-      // Done once a window of the program has it.
-      if (!now && owner_) return Ask(owner_);
-      Done();
-    });
+    hidden_ = w->winId();
+    asks_ = 1;
+    settling_.invalidate();
   }
-  void Done() {
-    disconnect(watch_);
-    owner_ = nullptr;
+  void Check() {
+    if (!owner_ || !owner_->isVisible()) return void(owner_ = nullptr);
+    const std::vector<Window> clients = x11::WindowList(x11::Root(), "_NET_CLIENT_LIST");
+    if (std::find(clients.begin(), clients.end(), hidden_) != clients.end()) return;
+    const std::vector<Window> active = x11::WindowList(x11::Root(), "_NET_ACTIVE_WINDOW");
+    const Window now = active.empty() ? 0 : active[0];
+    if (now == owner_->winId()) {
+      if (!settling_.isValid()) settling_.start();
+      return;
+    }
+    if ((settling_.isValid() && (settling_.hasExpired(kSettleMs) || x11::OwnWindow(now))) || asks_++ >= kMaxAsks)
+      return void(owner_ = nullptr);
+    Ask(owner_);
   }
   // As a pager asks: no timestamp to lose against the window manager's own
   // choice.
@@ -100,7 +136,10 @@ class FocusReturn : public QObject {
 
   QSet<QWindow*> watched_;
   QPointer<QWindow> owner_;  // whose focus is being handed back
-  QMetaObject::Connection watch_;
+  Window hidden_ = 0;        // the window that went
+  int asks_ = 0;
+  QElapsedTimer settling_;   // since the owner was active again
+  bool selected_ = false;    // the root's property changes come in
 };
 
 }  // namespace
@@ -123,6 +162,7 @@ void Application::Initialize() {
       filter = new FocusReturn;
       filter->setParent(gui);
       gui->installEventFilter(filter);
+      gui->installNativeEventFilter(filter);
     }
     KeepStayOnTopWindowsAbove();
     KeepFullScreenWindowsOverPanels();

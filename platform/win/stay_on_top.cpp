@@ -19,13 +19,6 @@ namespace {
 
 using namespace win::x11;
 
-std::vector<Window> WindowList(Window w, const char* name) {
-  Property p;
-  if (!GetProperty(w, AtomOf(name), &p) || p.format != 32) return {};
-  const long* v = reinterpret_cast<const long*>(p.bytes.data());
-  return std::vector<Window>(v, v + p.items);
-}
-
 bool HasState(Window w, const char* state) {
   const std::vector<Window> atoms = WindowList(w, "_NET_WM_STATE");
   return std::find(atoms.begin(), atoms.end(), Window(AtomOf(state))) != atoms.end();
@@ -108,9 +101,10 @@ class KeepAbove : public QObject, public QAbstractNativeEventFilter {
   // The highest full-screen surface of another program owns `self` while it
   // is up. Some window managers raise an owner without the windows of other
   // programs it owns: `self` goes back over it when the owner becomes active
-  // and once for each new stacking the window manager reports (some report
-  // a stacking that is not what shows, and raising it again would not change
-  // it).
+  // and while the stacking reported shows it under the owner, a few times
+  // for one same stacking (some report a stacking that is not what shows,
+  // and raising it again would not change it; on a busy PC the stacking
+  // after a raise can be raised over again before it is read).
   void OwnTo(Window self) {
     const std::vector<Window> stack = WindowList(Root(), "_NET_CLIENT_LIST_STACKING");
     Window owner = 0;
@@ -119,11 +113,18 @@ class KeepAbove : public QObject, public QAbstractNativeEventFilter {
     Display* d = Dpy();
     if (TransientFor(self) == owner) {
       auto o = std::find(stack.begin(), stack.end(), owner), me = std::find(stack.begin(), stack.end(), self);
-      if (owner && o > me && (stack != raisedFor_ || owner == activated_)) XRaiseWindow(d, self);
-      raisedFor_ = stack;
+      if (stack != seen_) raises_ = 0;
+      seen_ = stack;
+      if (!owner || o < me) {
+        raises_ = 0;
+      } else if (raises_ < kRaises || owner == activated_) {
+        XRaiseWindow(d, self);
+        ++raises_;
+      }
       return;
     }
-    raisedFor_.clear();
+    seen_.clear();
+    raises_ = 0;
     ErrorTrap trap;
     if (owner) {
       if (!saved_.count(self)) saved_[self] = Save(self);
@@ -190,8 +191,10 @@ class KeepAbove : public QObject, public QAbstractNativeEventFilter {
     XConfigureWindow(Dpy(), self, CWSibling | CWStackMode, &c);
   }
 
+  static constexpr int kRaises = 3;
   bool pending_ = false;
-  std::vector<Window> raisedFor_;  // the stacking last seen with the owner up
+  std::vector<Window> seen_;  // the stacking last seen with the owner up
+  int raises_ = 0;            // raises since it last showed `self` over the owner
   Window active_ = 0, activated_ = 0;  // the active window; it again when it just became so
   std::map<Window, Saved> saved_;
 };

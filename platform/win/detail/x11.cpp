@@ -83,6 +83,13 @@ bool GetProperty(Window w, Atom name, Property* out) {
   return true;
 }
 
+std::vector<Window> WindowList(Window w, const char* name) {
+  Property p;
+  if (!GetProperty(w, AtomOf(name), &p) || p.format != 32) return {};
+  const long* v = reinterpret_cast<const long*>(p.bytes.data());
+  return std::vector<Window>(v, v + p.items);
+}
+
 bool GetAttributes(Window w, XWindowAttributes* out) {
   Display* d = Dpy();
   if (!d || !w) return false;

@@ -47,6 +47,8 @@ struct Property {
   unsigned long items = 0;
 };
 bool GetProperty(Window w, Atom name, Property* out);
+// A property of 32-bit items (windows, atoms); empty when it is not one.
+std::vector<Window> WindowList(Window w, const char* name);
 bool GetAttributes(Window w, XWindowAttributes* out);
 bool Exists(Window w);
 
