@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSet>
-#include <QTimer>
 #include <QWindow>
 
 #include "platform/text/gbk.h"
@@ -102,13 +101,7 @@ class FocusReturn : public QObject, public QAbstractNativeEventFilter {
     Ask(over);
     // Without a window manager nobody passes the focus on: once is enough.
     if (!x11::EwmhWm()) return;
-    if (!selected_) {
-      selected_ = true;
-      XWindowAttributes a;
-      if (x11::GetAttributes(x11::Root(), &a))
-        XSelectInput(x11::Dpy(), x11::Root(), a.your_event_mask | PropertyChangeMask);
-      XFlush(x11::Dpy());
-    }
+    x11::AddRootEvents(PropertyChangeMask);
     owner_ = over;
     hidden_ = w->winId();
     asks_ = 1;
@@ -139,7 +132,6 @@ class FocusReturn : public QObject, public QAbstractNativeEventFilter {
   Window hidden_ = 0;        // the window that went
   int asks_ = 0;
   QElapsedTimer settling_;   // since the owner was active again
-  bool selected_ = false;    // the root's property changes come in
 };
 
 }  // namespace

@@ -47,11 +47,7 @@ bool Surface(Window w) {
 class KeepAbove : public QObject, public QAbstractNativeEventFilter {
  public:
   KeepAbove() {
-    Display* d = Dpy();
-    XWindowAttributes a;
-    if (GetAttributes(Root(), &a))
-      XSelectInput(d, Root(), a.your_event_mask | PropertyChangeMask | (EwmhWm() ? 0 : SubstructureNotifyMask));
-    XFlush(d);
+    AddRootEvents(PropertyChangeMask | (EwmhWm() ? 0 : SubstructureNotifyMask));
     Later();
   }
 

@@ -90,6 +90,13 @@ std::vector<Window> WindowList(Window w, const char* name) {
   return std::vector<Window>(v, v + p.items);
 }
 
+void AddRootEvents(long mask) {
+  XWindowAttributes a;
+  if (!GetAttributes(Root(), &a) || (a.your_event_mask & mask) == mask) return;
+  XSelectInput(Dpy(), Root(), a.your_event_mask | mask);
+  XFlush(Dpy());
+}
+
 bool GetAttributes(Window w, XWindowAttributes* out) {
   Display* d = Dpy();
   if (!d || !w) return false;

@@ -50,6 +50,8 @@ bool GetProperty(Window w, Atom name, Property* out);
 // A property of 32-bit items (windows, atoms); empty when it is not one.
 std::vector<Window> WindowList(Window w, const char* name);
 bool GetAttributes(Window w, XWindowAttributes* out);
+// The root's events of `mask` come to this program too, beside those it has.
+void AddRootEvents(long mask);
 bool Exists(Window w);
 
 // Children in stacking order, bottom first; empty on failure.

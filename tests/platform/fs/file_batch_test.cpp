@@ -239,7 +239,10 @@ TEST_F(FileBatchTest, ARunningProgramsJournalIsLeftToItUntilItIsKilled) {
   const pid_t strace = linktest::StartProbe("rename", 1, "SIGSTOP", {"--batch", Root() + "/C/data", "a=" + src + "a",
                                                                      "b=" + src + "b"});
   pid_t maker = 0;
-  const bool stopped = WaitFor([&] { return (maker = JournalMaker(d)) != 0 && Stopped(maker); });
+  // A traced program also shows as stopped at each of its calls: the stop
+  // meant is the one after a is in place.
+  const bool stopped =
+      WaitFor([&] { return (maker = JournalMaker(d)) != 0 && Get(d + "a") == "new a" && Stopped(maker); });
   if (!stopped) kill(strace, SIGKILL);
   ASSERT_TRUE(stopped);
   const std::vector<std::string> busy = Names(d);
