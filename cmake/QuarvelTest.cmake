@@ -4,9 +4,10 @@
 # A test that hangs (a dialog or modal loop waiting for a person, a lost
 # event) fails after QUARVEL_TEST_TIMEOUT seconds, a few times what the
 # slower tests take on a loaded machine, instead of using up the whole run's
-# time; the slowest set a TIMEOUT of their own.
+# time; the slowest take QUARVEL_SLOW_TEST_TIMEOUT.
 set(QUARVEL_TEST_ENV ${CMAKE_SOURCE_DIR}/scripts/test-env)
 set(QUARVEL_TEST_TIMEOUT 120)
+set(QUARVEL_SLOW_TEST_TIMEOUT 300)
 
 # In the sanitizer build (QUARVEL_SANITIZE) the first report ends a test,
 # as a failure. Leaks are not looked for: LeakSanitizer's tracer does not
@@ -20,6 +21,7 @@ set(QUARVEL_TEST_TIMEOUT 120)
 set(QUARVEL_SANITIZER_ENV)
 if(QUARVEL_SANITIZE)
   set(QUARVEL_TEST_TIMEOUT 600)
+  set(QUARVEL_SLOW_TEST_TIMEOUT 1200)
   set(QUARVEL_SANITIZER_ENV
     "ASAN_OPTIONS=detect_leaks=0:halt_on_error=1"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${CMAKE_SOURCE_DIR}/scripts/sanitize/ubsan.supp")

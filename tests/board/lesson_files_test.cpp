@@ -597,10 +597,11 @@ TEST_F(LessonFiles, AnOpenOntoOtherPagesLeavesNothingOfThem) {
                InData("A213.pte") + "' && echo ok"),
             "ok\n");
   const QImage full = Picture(InData("A211.pte")), smaller = Picture(InData("A213.pte"));
+  const QImage plain = Plain();
   QImage holed = Picture(InData("A212.pte"));
   for (int y = 300; y < 400; ++y)
-    for (int x = 300; x < 500; ++x) holed.setPixel(x, y, Plain().pixel(x, y));
-  QImage small = Plain();
+    for (int x = 300; x < 500; ++x) holed.setPixel(x, y, plain.pixel(x, y));
+  QImage small = plain;
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 800; ++x) small.setPixel(x, y, smaller.pixel(x, y));
   Board(4, 420);
@@ -613,7 +614,7 @@ TEST_F(LessonFiles, AnOpenOntoOtherPagesLeavesNothingOfThem) {
     EXPECT_TRUE(Same(Page(1), full)) << round;
     EXPECT_TRUE(Same(Page(2), holed)) << round;
     EXPECT_TRUE(Same(Page(3), small)) << round;
-    EXPECT_TRUE(Same(Page(4), Plain())) << round;
+    EXPECT_TRUE(Same(Page(4), plain)) << round;
     EXPECT_EQ(Form3->PageState[4], 1);
   }
 }
