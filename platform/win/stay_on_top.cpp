@@ -106,21 +106,25 @@ class KeepAbove : public QObject, public QAbstractNativeEventFilter {
     Window owner = 0;
     for (Window w : stack)
       if (w != self && Surface(w)) owner = w;
-    Display* d = Dpy();
-    if (TransientFor(self) == owner) {
-      auto o = std::find(stack.begin(), stack.end(), owner), me = std::find(stack.begin(), stack.end(), self);
-      if (stack != seen_) raises_ = 0;
-      seen_ = stack;
-      if (!owner || o < me) {
-        raises_ = 0;
-      } else if (raises_ < kRaises || owner == activated_) {
-        XRaiseWindow(d, self);
-        ++raises_;
-      }
-      return;
+    if (TransientFor(self) != owner) {
+      Retarget(self, owner);
+      seen_.clear();
     }
-    seen_.clear();
-    raises_ = 0;
+    if (!owner) return;
+    // A window manager need not restack a window that became transient: the
+    // first raise is not left to a later event, which may never come.
+    if (stack != seen_) raises_ = 0;
+    seen_ = stack;
+    if (std::find(stack.begin(), stack.end(), owner) < std::find(stack.begin(), stack.end(), self)) {
+      raises_ = 0;
+    } else if (raises_ < kRaises || owner == activated_) {
+      XRaiseWindow(Dpy(), self);
+      ++raises_;
+    }
+  }
+
+  void Retarget(Window self, Window owner) {
+    Display* d = Dpy();
     ErrorTrap trap;
     if (owner) {
       if (!saved_.count(self)) saved_[self] = Save(self);
