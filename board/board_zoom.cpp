@@ -65,9 +65,12 @@ bool TForm3::ZoomStep(bool in) {
                             Gdiplus::UnitPixel);
   Gdiplus::CLSID bmp;
   const AnsiString roundTrip = ProgramFolder + "tmp.bmt";
-  if (drawn != Gdiplus::Ok || !Gdiplus::GetEncoderClsid("image/bmp", &bmp) ||
-      zoomed.Save(roundTrip, &bmp) != Gdiplus::Ok)
-    return false;
+  if (drawn != Gdiplus::Ok || !Gdiplus::GetEncoderClsid("image/bmp", &bmp)) return false;
+  // The last step's file goes first: a file renamed over another is put on
+  // the disk at once (ext4 does so), which took longer than the rest of the
+  // step.
+  DeleteFile(roundTrip);
+  if (zoomed.Save(roundTrip, &bmp) != Gdiplus::Ok) return false;
   auto back = std::make_unique<TBitmap>();
   try {
     back->LoadFromFile(roundTrip);
