@@ -191,11 +191,14 @@ void BM_BmpFileRoundTrip(benchmark::State& state) {
   unlink("round_trip.bmp");
 }
 
-BENCHMARK(BM_TurnToExistingPage)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PageOnWindow)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QtSmoothScale)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BmpFileRoundTrip)->Unit(benchmark::kMicrosecond);
+// Each a few times, kept by its median: a turn takes about a millisecond,
+// and one pause of the machine in a run moved its mean by a third.
+constexpr int kRepetitions = 5;
+BENCHMARK(BM_TurnToExistingPage)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_PageOnWindow)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_QtSmoothScale)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_BmpFileRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 
 }  // namespace
 
