@@ -1,10 +1,11 @@
 // Each benchmark program states its goals as ratios of measured times: a
 // measured benchmark against its floor (what it is made of, measured beside
 // it in the same run). The runs' mean real times per iteration are kept as
-// they are reported (of a repeated benchmark, the median repetition's), and their CPU times as "name#cpu"; after the run, one
-// line per goal gives the ratio, the two figures it is made of, the goal and
-// whether it was met. A missed goal is reported, not an error: the
-// program's exit code tells only whether the benchmarks ran.
+// they are reported (of a repeated benchmark, the median repetition's),
+// and their CPU times as "name#cpu"; after the run, one line per goal gives
+// the ratio, the two figures it is made of, the goal and whether it was met.
+// A missed goal is reported, not an error: the program's exit code tells
+// only whether the benchmarks ran.
 //
 // Programs that run themselves again on X servers of other sizes
 // (screens.h) hand their times back to the first process through a file.
@@ -53,10 +54,10 @@ class KeepingReporter : public benchmark::ConsoleReporter {
     const char* file = getenv(kResultsVariable);
     for (const Run& r : runs) {
       if (r.error_occurred) failed_ = true;
-      // A benchmark repeated is kept by its median: a pause of the machine
-      // in one repetition does not move it.
-      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-      if (r.error_occurred || r.iterations <= 0 || (r.run_type != Run::RT_Iteration && !median)) continue;
+      // A benchmark repeated is kept by its median alone: a pause of the
+      // machine in one repetition does not move it.
+      const bool kept = r.run_type == Run::RT_Iteration ? r.repetitions <= 1 : r.aggregate_name == "median";
+      if (r.error_occurred || r.iterations <= 0 || !kept) continue;
       benchmark::BenchmarkName key = r.run_name;
       key.repetitions.clear();  // named as when run once
       std::string name = key.str();
