@@ -460,8 +460,21 @@ bool TWinControl::KeyUp(WORD& key, TShiftState shift) {
   return key != 0;
 }
 
+// A key runs the events of the control that holds the focus (and of its
+// form with KeyPreview) once; when that control leaves the key unused, Qt
+// passes it on to the parents, whose own key events must not run for it.
+bool TWinControl::KeyIsAnothers() const {
+  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+    if (auto* c = dynamic_cast<const TWinControl*>(w)) return c != this;
+  return false;
+}
+
 void TWinControl::keyPressEvent(QKeyEvent* e) {
   WORD key = vcl::VirtualKeyOf(e->key());
+  if (e != filteredKey_ && KeyIsAnothers()) {
+    QWidget::keyPressEvent(e);
+    return;
+  }
   if (e == filteredKey_) {  // passed on by the inner widget: its events ran already
     filteredKey_ = nullptr;
     if (TForm* f = ParentForm(); f && (key == 0x0D || key == 0x1B) && f->DialogKey(key)) return;
@@ -482,7 +495,7 @@ void TWinControl::keyPressEvent(QKeyEvent* e) {
 
 void TWinControl::keyReleaseEvent(QKeyEvent* e) {
   WORD key = vcl::VirtualKeyOf(e->key());
-  if (e == filteredKey_) {
+  if (e == filteredKey_ || KeyIsAnothers()) {
     filteredKey_ = nullptr;
     QWidget::keyReleaseEvent(e);
     return;

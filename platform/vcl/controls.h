@@ -242,6 +242,7 @@ class TWinControl : public TControl {
 
  private:
   friend class TControl;
+  bool KeyIsAnothers() const;
   bool aligning_ = false;
   const QEvent* filteredKey_ = nullptr;  // already run through the key events
 };

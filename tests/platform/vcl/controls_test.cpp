@@ -74,13 +74,17 @@ TEST_F(Controls, EditTextChangesAndTyping) {
   e->MaxLength = 4;
   e->SetFocus();  // also makes its form the active window
   ASSERT_TRUE(test::WaitFor([&] { return e->Focused(); }));
-  test::XdoWhileRunning("type --delay 20 abcdef");
-  EXPECT_TRUE(test::WaitFor([&] { return e->Text() == "abcd"; })) << e->Text();
-  // Keys reach the edit's and (with KeyPreview) the form's key events.
+  // Each typing waits for its last key, not for the text: keys past the
+  // limit still arrive after the text is full.
   std::vector<std::string> keys;
-  form->KeyPreview = true;
   form->OnKeyDown = [&](TObject*, WORD& k, TShiftState) { keys.push_back("form " + IntToStr(k)); };
   e->OnKeyDown = [&](TObject*, WORD& k, TShiftState) { keys.push_back("edit " + IntToStr(k)); };
+  test::XdoWhileRunning("type --delay 20 abcdef");
+  EXPECT_TRUE(test::WaitFor([&] { return keys.size() == 6; })) << keys.size();
+  EXPECT_EQ(e->Text(), "abcd");
+  // Keys reach the edit's and (with KeyPreview) the form's key events.
+  keys.clear();
+  form->KeyPreview = true;
   e->OnKeyPress = [&](TObject*, char& c) {
     if (c == 'd') c = 0;  // filtered out
   };
@@ -92,7 +96,7 @@ TEST_F(Controls, EditTextChangesAndTyping) {
   e->Text = "abcd";
   e->ReadOnly = true;
   test::XdoWhileRunning("type --delay 20 x");
-  test::Pump(100);
+  EXPECT_TRUE(test::WaitFor([&] { return keys.size() == 6; })) << ::testing::PrintToString(keys);
   EXPECT_EQ(e->Text(), "abcd");
   e->PasswordChar = '*';
   EXPECT_EQ(e->Inner()->echoMode(), QLineEdit::Password);
