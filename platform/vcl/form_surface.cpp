@@ -147,7 +147,14 @@ void FormSurface::PaintOn(QPainter& painter, const QRegion& region) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (image_.isNull()) return;
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  for (const QRect& r : region) painter.drawImage(r.topLeft(), image_, r);
+  // Each part clipped to itself: under a clip of one rectangle the picture
+  // is copied line by line, under the paint's whole region (the form less
+  // its opaque controls) it is blended span by span.
+  for (const QRect& r : region) {
+    painter.setClipRect(r);
+    painter.drawImage(r.topLeft(), image_, r);
+  }
+  painter.setClipping(false);
 }
 
 void FormSurface::BeginBatch() { ++batch_; }
