@@ -40,24 +40,32 @@ bool Viewable(Window w) {
 
 // Without a window manager nothing keeps a window's transients (its
 // dialogs and message boxes, and theirs) above it: raised, it takes them
-// along, each above the window it is transient for, in their order.
+// along, each above the window it is transient for, in their order. The
+// topmost goes up first and each other one just under the one above it,
+// so no one ever shows over its own transients on the way (the toolbar's
+// every-second raise would otherwise flash it over its dialog).
 void RaiseWithTransients(Window self, HWND top) {
   Display* d = Dpy();
-  XRaiseWindow(d, self);
   const Atom transientFor = AtomOf("WM_TRANSIENT_FOR");
+  std::vector<Window> order{self};  // bottom first, as they end up
   std::vector<Window> owners{top};
+  const std::vector<Window> children = Children(Root());
   while (!owners.empty()) {
     std::vector<Window> owned;
-    for (Window w : Children(Root())) {
+    for (Window w : children) {
       Property p;
       if (w != self && Viewable(w) && GetProperty(w, transientFor, &p) && p.format == 32 && p.items == 1 &&
-          std::count(owners.begin(), owners.end(), Window(*reinterpret_cast<const long*>(p.bytes.data())))) {
-        XRaiseWindow(d, w);
+          std::count(owners.begin(), owners.end(), Window(*reinterpret_cast<const long*>(p.bytes.data()))) &&
+          !std::count(order.begin(), order.end(), w)) {
+        order.push_back(w);
         owned.push_back(w);
       }
     }
     owners = owned;
   }
+  XRaiseWindow(d, order.back());
+  std::vector<Window> topFirst(order.rbegin(), order.rend());
+  XRestackWindows(d, topFirst.data(), int(topFirst.size()));
 }
 
 void Restack(HWND top, HWND after) {

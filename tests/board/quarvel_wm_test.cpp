@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+// Last: X11 names macros (Above, None) that other headers use.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#undef Above
+
 using namespace e2e;
 
 namespace {
@@ -47,18 +52,29 @@ void Drag(int x0, int y0, int x1, int y1) {
 }
 
 // The program's windows and the other program's, bottom first, as the
-// window manager stacks them (without one: the root's children).
+// window manager stacks them (without one: the root's children). Read
+// straight from the server: fast enough to catch a stacking that holds only
+// for a moment.
 std::vector<unsigned long> Stacking() {
+  static Display* d = XOpenDisplay(nullptr);
   std::vector<unsigned long> ids;
+  if (!d) return ids;
+  const Window root = DefaultRootWindow(d);
   if (!Wm().empty()) {
-    const std::string out = Shell("xprop -root -notype _NET_CLIENT_LIST_STACKING");
-    for (size_t at = out.find("0x"); at != std::string::npos; at = out.find("0x", at + 2))
-      ids.push_back(std::stoul(out.substr(at), nullptr, 16));
+    Atom type;
+    int format;
+    unsigned long n = 0, left;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, root, XInternAtom(d, "_NET_CLIENT_LIST_STACKING", False), 0, 4096, False, XA_WINDOW,
+                           &type, &format, &n, &left, &data) == Success && data && format == 32)
+      ids.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + n);
+    if (data) XFree(data);
     return ids;
   }
-  const std::string tree = Shell("xwininfo -root -children 2>/dev/null");
-  for (size_t at = tree.find("\n     0x"); at != std::string::npos; at = tree.find("\n     0x", at + 1))
-    ids.insert(ids.begin(), std::stoul(tree.substr(at + 6), nullptr, 16));
+  Window r, p, *children = nullptr;
+  unsigned n = 0;
+  if (XQueryTree(d, root, &r, &p, &children, &n) && children) ids.assign(children, children + n);
+  if (children) XFree(children);
   return ids;
 }
 
@@ -67,6 +83,16 @@ bool Above(unsigned long upper, unsigned long lower) {
   const std::vector<unsigned long> s = Stacking();
   auto u = std::find(s.begin(), s.end(), upper), l = std::find(s.begin(), s.end(), lower);
   return u != s.end() && l != s.end() && u > l;
+}
+
+// True when `upper` stays above each of `lower` for the whole time, looked at
+// as often as the server answers (a raise in steps shows its steps).
+bool StaysAbove(unsigned long upper, std::initializer_list<unsigned long> lower, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end)
+    for (unsigned long l : lower)
+      if (!Above(upper, l)) return false;
+  return true;
 }
 
 // The window with the keyboard focus (the client window, under a
@@ -324,9 +350,9 @@ TEST_F(QuarvelUnderWm, TheWritingPanelsOpenDialogIsAboveThePanelAndTheToolbarOnA
   ASSERT_TRUE(WaitFor([&] { return (dialog = VisibleWindow(u8"打开")) != 0; }));
   const auto onTop = [&] { return Above(dialog, panel) && Above(dialog, bar_) && Focus() == dialog; };
   EXPECT_TRUE(WaitFor(onTop)) << Above(dialog, panel) << Above(dialog, bar_) << " focus " << Hex(Focus());
-  // Still so after the toolbar's every-second trip to the top.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  EXPECT_TRUE(onTop());
+  // Still so, at every moment of the toolbar's every-second trips to the top.
+  EXPECT_TRUE(StaysAbove(dialog, {panel, bar_}, 2500));
+  EXPECT_EQ(Focus(), dialog);
   EXPECT_TRUE(Has(Boxes(), std::string(u8"打开\tOPEN\t") + getenv("QUARVEL_DRIVES") + "/C\t")) << Boxes();
   Shell("xdotool key Escape");
   EXPECT_TRUE(WaitFor([] { return VisibleWindow(u8"打开") == 0; }));
@@ -343,9 +369,8 @@ TEST_F(QuarvelUnderWm, TheExitQuestionIsReadableAboveTheToolbar) {
   EXPECT_TRUE(Has(Boxes(), u8"提示信息\t确实要退出系统吗？"));
   EXPECT_TRUE(WaitFor([&] { return Above(box, bar_) && Focus() == box; }))
       << Above(box, bar_) << " focus " << Hex(Focus()) << " box " << Hex(box);
-  // Still so after the toolbar's every-second trip to the top.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  EXPECT_TRUE(Above(box, bar_));
+  // Still so, at every moment of the toolbar's every-second trips to the top.
+  EXPECT_TRUE(StaysAbove(box, {bar_}, 2500));
   const Geometry g = GeometryOf(box);
   EXPECT_NE(ScreenPixel(g.x + g.width / 2, g.y + 10), kSkyBlue);
   Shell("xdotool key Escape");  // 否
