@@ -5,6 +5,9 @@
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -39,6 +42,26 @@ TW_UINT16 Failed(SANE_Status st, TW_UINT16* cc) {
 // ended under them.
 std::atomic<int> g_openDevices{0};
 bool g_saneStarted = false;
+
+// The threads of this process now.
+int ThreadCount() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (const dirent* e = readdir(d)) n += e->d_name[0] != '.';
+    closedir(d);
+  }
+  return n;
+}
+
+// A backend's reader thread ends by itself once it has handed over its last
+// byte. SANE's test backend ends it with an asynchronous cancel in
+// sane_cancel; landing while the thread is still on its way out (freeing
+// its memory) that leaves the heap's lock taken, and the whole program
+// hangs at its next allocation. So a read that has all its bytes gives the
+// reader a moment to be gone first.
+void AwaitThreadsBackTo(int count) {
+  for (int ms = 0; ms < 250 && ThreadCount() > count; ++ms) usleep(1000);
+}
 
 std::string Lower(std::string s) {
   for (char& c : s) c = char(tolower((unsigned char)c));
@@ -175,6 +198,7 @@ class SaneDevice : public Device {
     std::vector<uint8_t> buffer(64 * 1024);
     for (;;) {
       if (cancel) return TWRC_CANCEL;
+      const int threads = ThreadCount();
       SANE_Status st = sane_start(h_);
       if (cancel || st == SANE_STATUS_CANCELLED) return TWRC_CANCEL;
       if (st != SANE_STATUS_GOOD) return Failed(st, cc);
@@ -192,6 +216,7 @@ class SaneDevice : public Device {
         if (f.data.size() + size_t(got) > kLimit) return Failed(SANE_STATUS_NO_MEM, cc);
         f.data.insert(f.data.end(), buffer.data(), buffer.data() + got);
       }
+      AwaitThreadsBackTo(threads);
       const bool last = f.params.last_frame;
       frames->push_back(std::move(f));
       if (last) return TWRC_SUCCESS;
