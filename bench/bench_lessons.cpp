@@ -8,7 +8,8 @@
 // - the opening against Qt's PNG reader decoding the same pages on one
 //   thread (goal: at least twice as fast);
 // - a one-page lesson's opening against decoding its one page on one
-//   thread (goal: within 1.5 times);
+//   thread, the two by turns and compared by their medians (goal: within
+//   1.5 times);
 // - the memory the opened pages take (resident memory after the opening
 //   minus before, the board holding only the page it starts with) against
 //   their raw pixels (goal: within 1.1 times), and the resident memory after
@@ -262,14 +263,22 @@ void BM_OpenLesson(benchmark::State& state) {
   if (Form3->PageCount != kPages) state.SkipWithError("the lesson did not open");
 }
 
-void BM_DecodeOnePageOneThread(benchmark::State& state) {
-  Saved();
-  Timed(state, DecodeOnePage);
+// The one-page lesson opened and its page decoded by turns, so that a drift
+// of the machine lands on both alike; a run takes about 10 ms, which one
+// pause of the machine can double, so the medians are compared.
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
 }
-
-void BM_OpenOnePageLesson(benchmark::State& state) {
+void BM_OnePageByTurns(benchmark::State& state) {
   Saved();
-  Timed(state, OpenOnePage);
+  std::vector<double> open, decode;
+  for (auto _ : state) {
+    decode.push_back(Once(DecodeOnePage));
+    open.push_back(Once(OpenOnePage));
+  }
+  state.counters["open_ms"] = Median(open) * 1e3;
+  state.counters["decode_ms"] = Median(decode) * 1e3;
   if (Form3->PageCount != 1) state.SkipWithError("the lesson did not open");
 }
 
@@ -299,22 +308,21 @@ BENCHMARK(BM_EncodeOneThreadLikeTheLesson)->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(BM_SaveLesson)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DecodeOneThread)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenLesson)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_DecodeOnePageOneThread)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_OpenOnePageLesson)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OnePageByTurns)->Unit(benchmark::kMillisecond)->Iterations(21);
 BENCHMARK(BM_MemoryAfterOpening)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string at = "@1920x1080", memory = "BM_MemoryAfterOpening/iterations:1" + at + "#";
+  const std::string at = "@1920x1080", memory = "BM_MemoryAfterOpening/iterations:1" + at + "#",
+                    one = "BM_OnePageByTurns/iterations:21" + at + "#";
   return bench::RunOnScreens(
       argc, argv, {"1920x1080"}, QUARVEL_TEST_ENV,
       {{"lesson save against one-thread encoding", "BM_SaveLesson/iterations:5" + at,
         {"BM_EncodeOneThread/iterations:2" + at}, 3, bench::Ratio::kAtLeast},
        {"99-page opening against one-thread decoding", "BM_OpenLesson/iterations:5" + at,
         {"BM_DecodeOneThread/iterations:3" + at}, 2, bench::Ratio::kAtLeast},
-       {"1-page opening against decoding its page", "BM_OpenOnePageLesson/iterations:10" + at,
-        {"BM_DecodeOnePageOneThread/iterations:10" + at}, 1.5},
+       {"1-page opening against decoding its page (ms)", one + "open_ms", {one + "decode_ms"}, 1.5},
        {"opened pages' memory against their pixels", memory + "opened_MiB", {memory + "raw_MiB"}, 1.1},
        {"memory after 5 more openings against 1", memory + "after_more_MiB", {memory + "after_first_MiB"}, 1.01}});
 }

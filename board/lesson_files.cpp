@@ -58,6 +58,18 @@ void InOrder(int count, Job job, Take take) {
   std::condition_variable ready;
   std::atomic<int> next{1};
   const int workers = std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(count, 16));
+  // One at a time gains nothing from a thread: it runs here.
+  if (workers == 1) {
+    for (int i = 1; i <= count; ++i) {
+      Result r{};
+      try {
+        r = job(i);
+      } catch (...) {
+      }
+      take(i, r);
+    }
+    return;
+  }
   std::vector<std::thread> threads;
   // Joined however this ends (a take that throws too).
   struct Joined {
