@@ -20,6 +20,7 @@
 #include <QWindow>
 
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -90,16 +91,22 @@ void Moves(benchmark::State& state, TSpeedButton* TForm3::*tool, const std::vect
   Settle();
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
 // The release of a whole stroke: undo snapshot and commit. Each release is
 // followed by a memcpy of a page-size buffer into another already there,
-// timed on its own (counter page_memcpy_s), so that both meet the same load
-// and the same state of the caches.
+// timed on its own, so that both meet the same load and the same state of
+// the caches; their medians are compared (counters commit_s and
+// page_memcpy_s).
 void Commits(benchmark::State& state, TSpeedButton* TForm3::*tool, const std::vector<TPoint>& path) {
   Board(tool);
   const size_t bytes = size_t(Screen->Width) * Screen->Height * 4;
   std::vector<char> from(bytes, 1), to(bytes, 2);
   typedef std::chrono::steady_clock Clock;
-  Clock::duration copies{};
+  std::vector<double> commits, copies;
   for (auto _ : state) {
     Form3->FormMouseDown(Form3, mbLeft, kLeftHeld, path[0].X, path[0].Y);
     for (size_t i = 1; i < path.size(); i += 50) Form3->FormMouseMove(Form3, kLeftHeld, path[i].X, path[i].Y);
@@ -111,10 +118,12 @@ void Commits(benchmark::State& state, TSpeedButton* TForm3::*tool, const std::ve
     memcpy(to.data(), from.data(), bytes);
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
-    copies += Clock::now() - committed;
-    state.SetIterationTime(std::chrono::duration<double>(committed - released).count());
+    copies.push_back(std::chrono::duration<double>(Clock::now() - committed).count());
+    commits.push_back(std::chrono::duration<double>(committed - released).count());
+    state.SetIterationTime(commits.back());
   }
-  state.counters["page_memcpy_s"] = std::chrono::duration<double>(copies).count() / double(state.iterations());
+  state.counters["commit_s"] = Median(commits);
+  state.counters["page_memcpy_s"] = Median(copies);
   Settle();
 }
 
@@ -137,9 +146,11 @@ void BM_RectangleCommit(benchmark::State& state) {
   Label(state);
 }
 
-BENCHMARK(BM_PenMove)->Unit(benchmark::kMicrosecond);
+// The moves each a few times, kept by their median, and the commits
+// compared by their medians: one pause of the machine moves a mean by half.
+BENCHMARK(BM_PenMove)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_PenCommit)->Unit(benchmark::kMicrosecond)->UseManualTime();
-BENCHMARK(BM_RectangleMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RectangleMove)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_RectangleCommit)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
@@ -154,7 +165,7 @@ int main(int argc, char** argv) {
   for (const std::string b : {"BM_PenCommit", "BM_RectangleCommit"})
     for (const std::string size : {"1024x768", "3840x2160"}) {
       const std::string name = b + "/manual_time@" + size;
-      ratios.push_back({b + " " + size + " / memcpy of the page", name, {name + "#page_memcpy_s"},
+      ratios.push_back({b + " " + size + " / memcpy of the page", name + "#commit_s", {name + "#page_memcpy_s"},
                         size == "3840x2160" ? 1.5 : 0.0});
     }
   return bench::RunOnScreens(argc, argv, {"1024x768", "3840x2160"}, QUARVEL_TEST_ENV, ratios);

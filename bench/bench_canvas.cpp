@@ -21,7 +21,9 @@
 
 namespace {
 
-void FormSizes(benchmark::internal::Benchmark* b) { b->Args({1024, 768})->Args({3840, 2160}); }
+// Each a few times, kept by its median: a row takes microseconds, which one
+// pause of the machine moves by half.
+void FormSizes(benchmark::internal::Benchmark* b) { b->Args({1024, 768})->Args({3840, 2160})->Repetitions(5); }
 
 // A borderless form of the size with a panel in its top strip, as the board has.
 struct Board {
