@@ -21,9 +21,12 @@
 
 namespace {
 
-// Each a few times, kept by its median: a row takes microseconds, which one
-// pause of the machine moves by half.
-void FormSizes(benchmark::internal::Benchmark* b) { b->Args({1024, 768})->Args({3840, 2160})->Repetitions(5); }
+// Each nine times in short runs, in random order with the others, kept by
+// its median: a row takes microseconds, which a drift of the machine moves
+// by half.
+void FormSizes(benchmark::internal::Benchmark* b) {
+  b->Args({1024, 768})->Args({3840, 2160})->Repetitions(9);
+}
 
 // A borderless form of the size with a panel in its top strip, as the board has.
 struct Board {
@@ -96,5 +99,6 @@ int main(int argc, char** argv) {
       const std::string name = b + "/" + size + "@3840x2160";
       ratios.push_back({b + " " + size + " wall / CPU", name, {name + "#cpu"}, b == "BM_FormLineTo" ? 2.0 : 0.0});
     }
-  return bench::RunOnScreens(argc, argv, {"3840x2160"}, QUARVEL_TEST_ENV, ratios);
+  std::vector<char*> args = bench::Interleaved(argc, argv);
+  return bench::RunOnScreens(int(args.size()) - 1, args.data(), {"3840x2160"}, QUARVEL_TEST_ENV, ratios);
 }

@@ -10,7 +10,12 @@
 
 namespace {
 
-void PageSizes(benchmark::internal::Benchmark* b) { b->Args({1024, 768})->Args({3840, 2160}); }
+// Each nine times in short runs, in random order with the others, kept by
+// its median: a row takes microseconds, which a drift of the machine moves
+// by half.
+void PageSizes(benchmark::internal::Benchmark* b) {
+  b->Args({1024, 768})->Args({3840, 2160})->Repetitions(9);
+}
 
 struct Page {
   gdi::Bitmap bitmap;
@@ -73,5 +78,6 @@ int main(int argc, char** argv) {
   for (const char* b : {"BM_LineTo1px", "BM_LineToWidth9", "BM_RectangleDotted", "BM_RectangleWidth5", "BM_BitBlt100"})
     ratios.push_back({std::string(b) + " 3840x2160 / 1024x768", std::string(b) + "/3840/2160",
                       {std::string(b) + "/1024/768"}, 1.5});
-  return bench::RunWithRatios(argc, argv, ratios);
+  std::vector<char*> args = bench::Interleaved(argc, argv);
+  return bench::RunWithRatios(int(args.size()) - 1, args.data(), ratios);
 }

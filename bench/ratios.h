@@ -134,6 +134,17 @@ inline void PrintRatios(const Times& times, const std::vector<Ratio>& ratios) {
 
 // Runs the benchmarks in this process with the reporter above; the ratios
 // are printed unless the times go back to a parent process.
+// The arguments with the repetitions of all benchmarks run in random order,
+// each short: a drift of the machine then lands on a row and its floor alike.
+inline std::vector<char*> Interleaved(int argc, char** argv) {
+  static char interleave[] = "--benchmark_enable_random_interleaving=true", shortRuns[] = "--benchmark_min_time=0.1";
+  std::vector<char*> args(argv, argv + argc);
+  args.push_back(interleave);
+  args.push_back(shortRuns);
+  args.push_back(nullptr);
+  return args;
+}
+
 inline int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
   benchmark::Initialize(&argc, argv);
   Times times;
