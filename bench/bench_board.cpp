@@ -148,9 +148,10 @@ void BM_RectangleCommit(benchmark::State& state) {
 
 // The moves each a few times, kept by their median, and the commits
 // compared by their medians: one pause of the machine moves a mean by half.
-BENCHMARK(BM_PenMove)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+// The two screens are measured by turns, three rounds (main).
+BENCHMARK(BM_PenMove)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_PenCommit)->Unit(benchmark::kMicrosecond)->UseManualTime();
-BENCHMARK(BM_RectangleMove)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_RectangleMove)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_RectangleCommit)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
@@ -168,5 +169,5 @@ int main(int argc, char** argv) {
       ratios.push_back({b + " " + size + " / memcpy of the page", name + "#commit_s", {name + "#page_memcpy_s"},
                         size == "3840x2160" ? 1.5 : 0.0});
     }
-  return bench::RunOnScreens(argc, argv, {"1024x768", "3840x2160"}, QUARVEL_TEST_ENV, ratios);
+  return bench::RunOnScreens(argc, argv, {"1024x768", "3840x2160"}, QUARVEL_TEST_ENV, ratios, 3);
 }

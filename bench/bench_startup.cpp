@@ -4,7 +4,7 @@
 // from the fork to the X server's MapNotify of the program's first
 // top-level window; the resident memory is the program's and its child
 // processes', taken two seconds after that window showed.
-// The two programs start by turns, seven times each. Goals: Quarvel's
+// The two programs start by turns, eleven times each. Goals: Quarvel's
 // median start within 0.6 of OpenBoard's and its memory within 0.5.
 //
 // Started without QUARVEL_BENCH_SCREEN, the program runs itself under
@@ -206,12 +206,12 @@ void BM_StartUpPairs(benchmark::State& state) {
   state.counters["openboard_rss_MiB"] = Median(rss[1]);
 }
 
-BENCHMARK(BM_StartUpPairs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_StartUpPairs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string pairs = std::string("BM_StartUpPairs/iterations:7/manual_time@") + kScreen;
+  const std::string pairs = std::string("BM_StartUpPairs/iterations:11/manual_time@") + kScreen;
   return bench::RunOnScreens(argc, argv, {kScreen}, QUARVEL_TEST_ENV,
                              {{"Quarvel toolbar / OpenBoard first window", pairs + "#quarvel_s", {pairs + "#openboard_s"}, 0.6},
                               {"Quarvel memory / OpenBoard memory", pairs + "#quarvel_rss_MiB",

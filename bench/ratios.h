@@ -12,6 +12,7 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -78,11 +79,18 @@ class KeepingReporter : public benchmark::ConsoleReporter {
   bool failed_ = false;
 };
 
+// A figure written by several runs (the same screen measured in rounds) is
+// kept by its median.
 inline void ReadTimes(const std::string& file, Times* times) {
   std::ifstream in(file);
   std::string name;
   double seconds;
-  while (in >> name >> seconds) (*times)[name] = seconds;
+  std::map<std::string, std::vector<double>> all;
+  while (in >> name >> seconds) all[name].push_back(seconds);
+  for (auto& [key, values] : all) {
+    std::sort(values.begin(), values.end());
+    (*times)[key] = values[values.size() / 2];
+  }
 }
 
 // A time in the unit that reads best (a time, its CPU time or a counter
