@@ -91,11 +91,6 @@ void Moves(benchmark::State& state, TSpeedButton* TForm3::*tool, const std::vect
   Settle();
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // The release of a whole stroke: undo snapshot and commit. Each release is
 // followed by a memcpy of a page-size buffer into another already there,
 // timed on its own, so that both meet the same load and the same state of
@@ -122,8 +117,8 @@ void Commits(benchmark::State& state, TSpeedButton* TForm3::*tool, const std::ve
     commits.push_back(std::chrono::duration<double>(committed - released).count());
     state.SetIterationTime(commits.back());
   }
-  state.counters["commit_s"] = Median(commits);
-  state.counters["page_memcpy_s"] = Median(copies);
+  state.counters["commit_s"] = bench::Median(commits);
+  state.counters["page_memcpy_s"] = bench::Median(copies);
   Settle();
 }
 

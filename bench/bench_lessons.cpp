@@ -266,10 +266,6 @@ void BM_OpenLesson(benchmark::State& state) {
 // The one-page lesson opened and its page decoded by turns, so that a drift
 // of the machine lands on both alike; a run takes about 10 ms, which one
 // pause of the machine can double, so the medians are compared.
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 void BM_OnePageByTurns(benchmark::State& state) {
   Saved();
   std::vector<double> open, decode;
@@ -277,8 +273,8 @@ void BM_OnePageByTurns(benchmark::State& state) {
     decode.push_back(Once(DecodeOnePage));
     open.push_back(Once(OpenOnePage));
   }
-  state.counters["open_ms"] = Median(open) * 1e3;
-  state.counters["decode_ms"] = Median(decode) * 1e3;
+  state.counters["open_ms"] = bench::Median(open) * 1e3;
+  state.counters["decode_ms"] = bench::Median(decode) * 1e3;
   if (Form3->PageCount != 1) state.SkipWithError("the lesson did not open");
 }
 

@@ -164,11 +164,6 @@ Program OpenBoard() {
   return {{"/usr/bin/OpenBoard"}, home ? home : "/tmp"};
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 // Each iteration starts Quarvel and then OpenBoard, so that the machine's
 // load, which drifts over a run, weighs on both alike; the iteration's time
 // is the pair's. Counters: each program's median start (seconds) and
@@ -200,10 +195,10 @@ void BM_StartUpPairs(benchmark::State& state) {
     }
     state.SetIterationTime(pair);
   }
-  state.counters["quarvel_s"] = Median(seconds[0]);
-  state.counters["openboard_s"] = Median(seconds[1]);
-  state.counters["quarvel_rss_MiB"] = Median(rss[0]);
-  state.counters["openboard_rss_MiB"] = Median(rss[1]);
+  state.counters["quarvel_s"] = bench::Median(seconds[0]);
+  state.counters["openboard_s"] = bench::Median(seconds[1]);
+  state.counters["quarvel_rss_MiB"] = bench::Median(rss[0]);
+  state.counters["openboard_rss_MiB"] = bench::Median(rss[1]);
 }
 
 BENCHMARK(BM_StartUpPairs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);

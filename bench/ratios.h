@@ -79,6 +79,12 @@ class KeepingReporter : public benchmark::ConsoleReporter {
   bool failed_ = false;
 };
 
+// The middle of the figures (of an even count, the mean of the two middle ones).
+inline double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 // A figure written by several runs (the same screen measured in rounds) is
 // kept by its median.
 inline void ReadTimes(const std::string& file, Times* times) {
@@ -87,10 +93,7 @@ inline void ReadTimes(const std::string& file, Times* times) {
   double seconds;
   std::map<std::string, std::vector<double>> all;
   while (in >> name >> seconds) all[name].push_back(seconds);
-  for (auto& [key, values] : all) {
-    std::sort(values.begin(), values.end());
-    (*times)[key] = values[values.size() / 2];
-  }
+  for (const auto& [key, values] : all) (*times)[key] = Median(values);
 }
 
 // A time in the unit that reads best (a time, its CPU time or a counter
