@@ -20,7 +20,6 @@
 #include <QWindow>
 
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>

@@ -143,8 +143,6 @@ inline void PrintRatios(const Times& times, const std::vector<Ratio>& ratios) {
   fflush(stdout);
 }
 
-// Runs the benchmarks in this process with the reporter above; the ratios
-// are printed unless the times go back to a parent process.
 // The arguments with the repetitions of all benchmarks run in random order,
 // each short: a drift of the machine then lands on a row and its floor alike.
 inline std::vector<char*> Interleaved(int argc, char** argv) {
@@ -156,6 +154,8 @@ inline std::vector<char*> Interleaved(int argc, char** argv) {
   return args;
 }
 
+// Runs the benchmarks in this process with the reporter above; the ratios
+// are printed unless the times go back to a parent process.
 inline int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
   benchmark::Initialize(&argc, argv);
   Times times;

@@ -47,29 +47,34 @@ const struct PanelKey {
 // The program folder's note of a page.
 std::string NoteFile(const std::string& programFolder, int page) { return programFolder + IntToStr(page); }
 
-// Runs job(i) for i = 1..count on worker threads and hands each result to
-// take(i, result) on the calling thread, in the order of i, as soon as it
-// and those before it are there. A job that throws gives a default Result.
+// Runs job(i) for i = 1..count on worker threads (one job on the calling
+// thread) and hands each result to take(i, result) on the calling thread, in
+// the order of i, as soon as it and those before it are there. A job that
+// throws gives a default Result.
 template <class Result, class Job, class Take>
 void InOrder(int count, Job job, Take take) {
   if (count < 1) return;
-  std::vector<std::optional<Result>> results(size_t(count) + 1);
-  std::mutex m;
-  std::condition_variable ready;
-  std::atomic<int> next{1};
+  const auto run = [&job](int i) {
+    Result r{};
+    try {
+      r = job(i);
+    } catch (...) {
+    }
+    return r;
+  };
   const int workers = std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(count, 16));
   // One at a time gains nothing from a thread: it runs here.
   if (workers == 1) {
     for (int i = 1; i <= count; ++i) {
-      Result r{};
-      try {
-        r = job(i);
-      } catch (...) {
-      }
+      Result r = run(i);
       take(i, r);
     }
     return;
   }
+  std::vector<std::optional<Result>> results(size_t(count) + 1);
+  std::mutex m;
+  std::condition_variable ready;
+  std::atomic<int> next{1};
   std::vector<std::thread> threads;
   // Joined however this ends (a take that throws too).
   struct Joined {
@@ -81,11 +86,7 @@ void InOrder(int count, Job job, Take take) {
   for (int w = 0; w < workers; ++w)
     threads.emplace_back([&] {
       for (int i; (i = next++) <= count;) {
-        Result r{};
-        try {
-          r = job(i);
-        } catch (...) {
-        }
+        Result r = run(i);
         std::lock_guard<std::mutex> lock(m);
         results[size_t(i)] = std::move(r);
         ready.notify_one();

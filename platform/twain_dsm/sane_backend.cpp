@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <set>
 
 namespace twain_dsm {
 
@@ -43,14 +44,15 @@ TW_UINT16 Failed(SANE_Status st, TW_UINT16* cc) {
 std::atomic<int> g_openDevices{0};
 bool g_saneStarted = false;
 
-// The threads of this process now.
-int ThreadCount() {
-  int n = 0;
+// The threads of this process now, by id.
+std::set<int> Threads() {
+  std::set<int> ids;
   if (DIR* d = opendir("/proc/self/task")) {
-    while (const dirent* e = readdir(d)) n += e->d_name[0] != '.';
+    while (const dirent* e = readdir(d))
+      if (e->d_name[0] != '.') ids.insert(atoi(e->d_name));
     closedir(d);
   }
-  return n;
+  return ids;
 }
 
 // A backend's reader thread ends by itself once it has handed over its last
@@ -58,9 +60,13 @@ int ThreadCount() {
 // sane_cancel; landing while the thread is still on its way out (freeing
 // its memory) that leaves the heap's lock taken, and the whole program
 // hangs at its next allocation. So a read that has all its bytes gives the
-// reader a moment to be gone first.
-void AwaitThreadsBackTo(int count) {
-  for (int ms = 0; ms < 250 && ThreadCount() > count; ++ms) usleep(1000);
+// threads its start made a moment to be gone first.
+void AwaitGone(const std::set<int>& threads) {
+  for (int ms = 0; ms < 250; ++ms) {
+    const std::set<int> now = Threads();
+    if (std::none_of(threads.begin(), threads.end(), [&](int id) { return now.count(id); })) return;
+    usleep(1000);
+  }
 }
 
 std::string Lower(std::string s) {
@@ -198,8 +204,11 @@ class SaneDevice : public Device {
     std::vector<uint8_t> buffer(64 * 1024);
     for (;;) {
       if (cancel) return TWRC_CANCEL;
-      const int threads = ThreadCount();
+      const std::set<int> before = Threads();
       SANE_Status st = sane_start(h_);
+      std::set<int> started;
+      for (int id : Threads())
+        if (!before.count(id)) started.insert(id);
       if (cancel || st == SANE_STATUS_CANCELLED) return TWRC_CANCEL;
       if (st != SANE_STATUS_GOOD) return Failed(st, cc);
       SaneFrame f;
@@ -216,7 +225,7 @@ class SaneDevice : public Device {
         if (f.data.size() + size_t(got) > kLimit) return Failed(SANE_STATUS_NO_MEM, cc);
         f.data.insert(f.data.end(), buffer.data(), buffer.data() + got);
       }
-      AwaitThreadsBackTo(threads);
+      AwaitGone(started);
       const bool last = f.params.last_frame;
       frames->push_back(std::move(f));
       if (last) return TWRC_SUCCESS;

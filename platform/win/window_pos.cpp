@@ -55,8 +55,7 @@ void RaiseWithTransients(Window self, HWND top) {
     for (Window w : children) {
       Property p;
       if (w != self && Viewable(w) && GetProperty(w, transientFor, &p) && p.format == 32 && p.items == 1 &&
-          std::count(owners.begin(), owners.end(), Window(*reinterpret_cast<const long*>(p.bytes.data()))) &&
-          !std::count(order.begin(), order.end(), w)) {
+          std::count(owners.begin(), owners.end(), Window(*reinterpret_cast<const long*>(p.bytes.data())))) {
         order.push_back(w);
         owned.push_back(w);
       }

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 
 #include <sstream>
-#include <thread>
 
 #include "tests/board/quarvel_run.h"
 
