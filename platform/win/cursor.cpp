@@ -1,13 +1,14 @@
 #include "platform/win/cursor.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QStringList>
 
-#include "platform/text/gbk.h"
+#include "platform/fs/files.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdiplus/picture_structure.h"
 
 #include <algorithm>
 
@@ -22,12 +23,14 @@ const char kHotSpotKey[] = "hotspot";
 
 HCURSOR LoadCursorFromFile(LPCSTR name) {
   if (!name || !*name) return nullptr;
-  std::string path = gbk::ToUtf8(name);
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  QImageReader reader(QString::fromUtf8(path.data(), qsizetype(path.size())));
-  reader.setDecideFormatFromContent(true);
-  if (reader.format() != "png") return nullptr;
+  // A cursor file is a PNG, read with the care of any picture: only whole,
+  // and never trusting the lengths it claims (a text chunk claiming 1 GB).
+  const std::optional<std::string> bytes = ReadWholeFile(name);
+  if (!bytes || !Gdiplus::PngIsWhole(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size())) return nullptr;
+  QByteArray data = QByteArray::fromRawData(bytes->data(), qsizetype(bytes->size()));
+  QBuffer buffer(&data);
+  QImageReader reader(&buffer, "png");
+  reader.setAllocationLimit(int(gdi::kMaxPicturePixels * 4 / (1024 * 1024)) + 1);
   QImage image = reader.read();
   if (image.isNull()) return nullptr;
   POINT hot{0, 0};

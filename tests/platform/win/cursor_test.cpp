@@ -5,10 +5,12 @@
 
 #include "platform/text/gbk.h"
 #include "platform/win/cursor.h"
+#include "tests/peak_memory.h"
 #include "tests/platform/win/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -85,4 +87,27 @@ TEST(Cursor, HotSpotsOutsideOrMissingAreMadeSafe) {
   EXPECT_EQ(win::CursorHotSpot(plain).x, 0);
   DestroyCursor(far);
   DestroyCursor(plain);
+}
+
+// A cursor file is a PNG and is read with the same care as any picture: the
+// 276-byte one whose text chunk claims 1.1 GB, or one cut short, is no cursor.
+TEST(Cursor, ACraftedOrCutShortFileIsNoCursor) {
+  test::App();
+  const std::string crafted = std::string(getenv("QUARVEL_SOURCE")) + "/fuzz/corpus/page/text-chunk-of-1.1GB.png";
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(crafted), "crafted.cut"));
+  ASSERT_TRUE(win::WriteCursorFile("whole.cut", Arrow(), {5, 7}));
+  QFile whole("whole.cut");
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QByteArray bytes = whole.readAll();
+  QFile cut("cut.cut");
+  ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+  cut.write(bytes.left(bytes.size() - 12));  // all but the end chunk
+  cut.close();
+  for (const char* name : {"crafted.cut", "cut.cut"}) {
+    HCURSOR c = nullptr;
+    const long peak = test::PeakMegabytes([&] { c = LoadCursorFromFile(name); });
+    EXPECT_EQ(c, nullptr) << name;
+    if (peak >= 0) EXPECT_LT(peak, 64) << name << ": " << peak << " MB";
+    DestroyCursor(c);
+  }
 }
