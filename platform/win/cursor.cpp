@@ -1,16 +1,14 @@
 #include "platform/win/cursor.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QStringList>
 
 #include "platform/fs/files.h"
-#include "platform/gdi/bitmap.h"
-#include "platform/gdiplus/picture_structure.h"
+#include "platform/gdiplus/gdiplus.h"
 
 #include <algorithm>
+#include <string_view>
 
 struct HCURSOR__ {
   QCursor cursor;
@@ -19,19 +17,17 @@ struct HCURSOR__ {
 
 namespace {
 const char kHotSpotKey[] = "hotspot";
+constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1A\n";
 }
 
 HCURSOR LoadCursorFromFile(LPCSTR name) {
   if (!name || !*name) return nullptr;
-  // A cursor file is a PNG, read with the care of any picture: only whole,
-  // and never trusting the lengths it claims (a text chunk claiming 1 GB).
+  // A cursor file is a PNG, read as any picture is: only whole, within the
+  // picture bound, never trusting the lengths it claims.
   const std::optional<std::string> bytes = ReadWholeFile(name);
-  if (!bytes || !Gdiplus::PngIsWhole(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size())) return nullptr;
-  QByteArray data = QByteArray::fromRawData(bytes->data(), qsizetype(bytes->size()));
-  QBuffer buffer(&data);
-  QImageReader reader(&buffer, "png");
-  reader.setAllocationLimit(int(gdi::kMaxPicturePixels * 4 / (1024 * 1024)) + 1);
-  QImage image = reader.read();
+  if (!bytes || bytes->compare(0, kPngSignature.size(), kPngSignature) != 0) return nullptr;
+  const Gdiplus::Image picture(bytes->data(), bytes->size());
+  const QImage& image = picture.Pixels();
   if (image.isNull()) return nullptr;
   POINT hot{0, 0};
   QStringList xy = image.text(kHotSpotKey).split(',');
