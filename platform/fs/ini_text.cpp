@@ -2,6 +2,9 @@
 
 #include "platform/text/gbk.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -31,20 +34,6 @@ size_t FindGbkChar(std::string_view s, char c, size_t from = 0) {
   return npos;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-
-// ASCII case is ignored; a GBK character compares by its bytes (its trail
-// byte may look like a letter).
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size();) {
-    const size_t n = gbk::CharLength(a.substr(i));
-    if (n == 2 ? (a[i] != b[i] || a[i + 1] != b[i + 1]) : LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    i += n;
-  }
-  return true;
-}
-
 bool HasLineBreakOrZero(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != npos; }
 
 }  // namespace
@@ -54,6 +43,7 @@ IniText::IniText(std::string_view bytes) {
     utf8_ = true;
     bytes.remove_prefix(kBom.size());
   }
+  lines_.reserve(size_t(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   size_t i = 0;
   while (i < bytes.size()) {
     const size_t j = bytes.find('\n', i);
@@ -68,6 +58,13 @@ IniText::IniText(std::string_view bytes) {
     i = j == npos ? bytes.size() : j + 1;
   }
   if (!lines_.empty() && !lines_[0].end.empty() && lines_[0].end.back() == '\n') newline_ = lines_[0].end;
+  IndexSections();
+}
+
+void IniText::IndexSections() {
+  sections_.clear();
+  for (size_t i = 0; i < lines_.size(); ++i)
+    if (lines_[i].kind == Kind::kSection) sections_.try_emplace(lines_[i].key, i);
 }
 
 std::string IniText::Bytes() const {
@@ -88,6 +85,7 @@ IniText::Line IniText::MakeLine(std::string text, std::string end) const {
     if (close != npos) {
       l.kind = Kind::kSection;
       l.name = decode(Trim(t.substr(1, close - 1)));
+      l.key = gbk::NameKey(l.name);
     }
   } else if (!t.empty() && t[0] != ';') {
     const size_t eq = t.find('=');  // '=' is never a GBK trail byte
@@ -95,6 +93,7 @@ IniText::Line IniText::MakeLine(std::string text, std::string end) const {
     if (!key.empty()) {
       l.kind = Kind::kKey;
       l.name = decode(key);
+      l.key = gbk::NameKey(l.name);
       l.value = decode(Trim(t.substr(eq + 1)));
     }
   }
@@ -105,11 +104,9 @@ std::string IniText::Encode(std::string_view gbkText) const {
   return utf8_ ? gbk::ToUtf8(gbkText) : std::string(gbkText);
 }
 
-size_t IniText::FindSection(std::string_view name, size_t from) const {
-  name = Trim(name);
-  for (size_t i = from; i < lines_.size(); ++i)
-    if (lines_[i].kind == Kind::kSection && SameName(lines_[i].name, name)) return i;
-  return npos;
+size_t IniText::FindSection(std::string_view name) const {
+  const auto found = sections_.find(gbk::NameKey(Trim(name)));
+  return found == sections_.end() ? npos : found->second;
 }
 
 size_t IniText::SectionEnd(size_t header) const {
@@ -119,9 +116,9 @@ size_t IniText::SectionEnd(size_t header) const {
 }
 
 size_t IniText::FindKey(size_t header, std::string_view key) const {
-  key = Trim(key);
+  const std::u32string wanted = gbk::NameKey(Trim(key));
   for (size_t i = header + 1, end = SectionEnd(header); i < end; ++i)
-    if (lines_[i].kind == Kind::kKey && SameName(lines_[i].name, key)) return i;
+    if (lines_[i].kind == Kind::kKey && lines_[i].key == wanted) return i;
   return npos;
 }
 
@@ -135,7 +132,7 @@ std::optional<std::string> IniText::Value(std::string_view section, std::string_
 std::vector<std::string> IniText::Sections() const {
   std::vector<std::string> names;
   for (size_t i = 0; i < lines_.size(); ++i)
-    if (lines_[i].kind == Kind::kSection && FindSection(lines_[i].name) == i) names.push_back(lines_[i].name);
+    if (lines_[i].kind == Kind::kSection && sections_.at(lines_[i].key) == i) names.push_back(lines_[i].name);
   return names;
 }
 
@@ -143,8 +140,9 @@ std::optional<std::vector<std::string>> IniText::Keys(std::string_view section) 
   const size_t h = FindSection(section);
   if (h == npos) return std::nullopt;
   std::vector<std::string> keys;
+  std::unordered_set<std::u32string> seen;
   for (size_t i = h + 1, end = SectionEnd(h); i < end; ++i)
-    if (lines_[i].kind == Kind::kKey && FindKey(h, lines_[i].name) == i) keys.push_back(lines_[i].name);
+    if (lines_[i].kind == Kind::kKey && seen.insert(lines_[i].key).second) keys.push_back(lines_[i].name);
   return keys;
 }
 
@@ -165,6 +163,21 @@ void IniText::Insert(size_t at, std::string text) {
   if (at > 0 && lines_[at - 1].end.empty()) lines_[at - 1].end = newline_;
   if (at > 0 && lines_[at - 1].end == "\r") lines_[at - 1].end = "\r\n";
   lines_.insert(lines_.begin() + std::ptrdiff_t(at), MakeLine(std::move(text), newline_));
+  for (auto& [key, header] : sections_)
+    if (header >= at) ++header;
+  if (lines_[at].kind == Kind::kSection) {
+    const auto [found, added] = sections_.try_emplace(lines_[at].key, at);
+    if (!added && found->second > at) found->second = at;
+  }
+}
+
+void IniText::Erase(size_t first, size_t last) {
+  bool headers = false;
+  for (size_t i = first; i < last; ++i) headers = headers || lines_[i].kind == Kind::kSection;
+  lines_.erase(lines_.begin() + std::ptrdiff_t(first), lines_.begin() + std::ptrdiff_t(last));
+  if (headers) return IndexSections();
+  for (auto& [key, header] : sections_)
+    if (header >= last) header -= last - first;
 }
 
 void IniText::Set(std::string_view section, std::string_view key, std::string_view value) {
@@ -193,10 +206,9 @@ void IniText::DeleteKey(std::string_view section, std::string_view key) {
   const size_t h = FindSection(section);
   if (h == npos) return;
   // Every copy of the key, so that none shows up in its place.
-  for (size_t i; (i = FindKey(h, key)) != npos;) lines_.erase(lines_.begin() + std::ptrdiff_t(i));
+  for (size_t i; (i = FindKey(h, key)) != npos;) Erase(i, i + 1);
 }
 
 void IniText::EraseSection(std::string_view section) {
-  for (size_t h; (h = FindSection(section)) != npos;)
-    lines_.erase(lines_.begin() + std::ptrdiff_t(h), lines_.begin() + std::ptrdiff_t(SectionEnd(h)));
+  for (size_t h; (h = FindSection(section)) != npos;) Erase(h, SectionEnd(h));
 }

@@ -1,12 +1,15 @@
 // The text of an INI file as the Windows profile functions read and write
 // it: "[section]" lines, "key=value" lines, everything else kept as it is.
 //
-// Section and key names are matched ignoring ASCII case (the bytes of GBK
-// characters compare as they are) and with blanks around them left out;
-// values are read without their surrounding blanks. Of repeated sections or
-// keys the first counts. Lines keep their own line ends (a last line cut
-// between CR and LF ends in its CR, which a line added after it completes);
-// new lines take the file's (that of its first line; CR LF for a new file).
+// Section and key names are matched as Windows matches names, ignoring
+// case (gbk::NameKey: "Ω" is "ω", while GBK characters whose bytes differ
+// only in a trail byte that looks like a letter stay apart), with blanks
+// around them left out; values are read without their surrounding blanks.
+// Of repeated sections or keys the first counts. Sections are found through
+// a table made once per text, so that no lookup walks the file. Lines keep
+// their own line ends (a last line cut between CR and LF ends in its CR,
+// which a line added after it completes); new lines take the file's (that
+// of its first line; CR LF for a new file).
 // A file starting with a UTF-8 byte order mark holds UTF-8 text: names and
 // values are converted to and from GBK line by line, so lines not touched
 // keep their bytes.
@@ -14,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class IniText {
@@ -47,17 +51,24 @@ class IniText {
     std::string end;   // "\r\n", "\n", or "" for a last line without one
     Kind kind = Kind::kOther;
     std::string name;   // GBK, trimmed: section or key name
+    std::u32string key;  // the name as names are matched
     std::string value;  // GBK, trimmed
   };
 
   Line MakeLine(std::string text, std::string end) const;
   std::string Encode(std::string_view gbkText) const;
-  size_t FindSection(std::string_view name, size_t from = 0) const;
+  size_t FindSection(std::string_view name) const;
   size_t SectionEnd(size_t header) const;
   size_t FindKey(size_t header, std::string_view key) const;
   void Insert(size_t at, std::string text);
+  // Lines [first, last) taken out.
+  void Erase(size_t first, size_t last);
+  // The first header of every section, from the lines.
+  void IndexSections();
 
   std::vector<Line> lines_;
+  // Section key -> line of its first header.
+  std::unordered_map<std::u32string, size_t> sections_;
   bool utf8_ = false;
   std::string newline_ = "\r\n";
 };

@@ -2,7 +2,6 @@
 
 #include "platform/text/gbk.h"
 
-#include <QString>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
@@ -29,15 +28,16 @@ std::string Join(const std::string& folder, std::string_view name) {
   return folder + '/' + std::string(name);
 }
 
-// The entry of `folder` whose name equals `name` ignoring case; of several,
-// the first in byte order, so the choice does not depend on the listing.
+// The entry of `folder` whose name is `name` as Windows matches names
+// (gbk.h); of several, the first in byte order, so the choice does not
+// depend on the listing.
 std::optional<std::string> MatchInFolder(const std::string& folder, const std::string& name) {
   DIR* d = opendir(folder.empty() ? "." : folder.c_str());
   if (!d) return std::nullopt;
-  const QString wanted = QString::fromUtf8(name.data(), qsizetype(name.size()));
+  const std::u32string wanted = gbk::NameKeyUtf8(name);
   std::optional<std::string> best;
   while (const dirent* e = readdir(d)) {
-    if (QString::compare(QString::fromUtf8(e->d_name), wanted, Qt::CaseInsensitive) != 0) continue;
+    if (gbk::NameKeyUtf8(e->d_name) != wanted) continue;
     if (!best || *best > e->d_name) best = e->d_name;
   }
   closedir(d);

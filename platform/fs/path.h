@@ -9,7 +9,8 @@
 //
 // Windows names are case-insensitive and lessons copied from Windows must
 // open, so a component that does not exist with the exact spelling takes the
-// spelling of an entry of its folder that matches it case-insensitively;
+// spelling of an entry of its folder that matches it case-insensitively, as
+// every name of the system is matched (gbk::NameKeyUtf8);
 // a name that matches nothing keeps the spelling given (a new file).
 #pragma once
 #include <string>

@@ -16,6 +16,16 @@ std::string FromUtf8(std::string_view utf8);
 QString ToQString(std::string_view gbk);
 std::string FromQString(const QString& s);
 
+// A name as Windows matches names without regard to case (file names,
+// the sections and keys of profile files, and so the teachers they name):
+// two names are one exactly when their keys are equal. Each character is
+// case-folded on its own (Unicode's simple folding: "Ω老师" is "ω老师",
+// "ＬＩ" is "ｌｉ"); a name that is no text (a byte GBK, or for the second
+// function UTF-8, has no character for) keeps its bytes, ASCII letters
+// folded, and is the same as no name that is text.
+std::u32string NameKey(std::string_view gbk);
+std::u32string NameKeyUtf8(std::string_view utf8);
+
 // Length in bytes of the GBK character starting at s[0] (1 or 2); a lead
 // byte at the end of the text counts as 1.
 inline size_t CharLength(std::string_view s) {

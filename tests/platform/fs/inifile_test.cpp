@@ -186,6 +186,9 @@ TEST_F(IniTest, ChangesKeepEverythingElseOfTheFile) {
       {"[a]\r\n; about a\r\nx=1\r\n\r\n[b]\r\ny=2\r\n[A]\r\nz=3\r\n",
        [](TIniFile& i) { return i.EraseSection("A") && i.EraseSection("none"); }, "[b]\r\ny=2\r\n"},
       {"[s]\r\nAbc=1\r\n", [](TIniFile& i) { return i.WriteString("S", "aBC", "2"); }, "[s]\r\nAbc=2\r\n"},
+      {"[a]\r\nx=1\r\n[b]\r\ny=2\r\n[c]\r\n",
+       [](TIniFile& i) { return i.EraseSection("B") && i.WriteString("c", "k", "v") && i.WriteString("a", "z", "1"); },
+       "[a]\r\nx=1\r\nz=1\r\n[c]\r\nk=v\r\n"},
   };
   for (const Case& c : cases) {
     Put(Disk(), c.before);
@@ -253,6 +256,23 @@ TEST_F(IniTest, GbkNamesCompareByTheirBytes) {
   EXPECT_EQ(ini.ReadString("癧", "癩", ""), "four");
   EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"丄", "乤", "癩", "癧"}));
   EXPECT_EQ(PythonRead(), "丄|k|one\n乤|k|two\n癩|k|three\n癧|癩|four\n");
+}
+
+// Names match as the file names of Windows do, case ignored beyond ASCII
+// too: "ω老师" is the section "Ω老师", the first of the two.
+TEST_F(IniTest, NamesMatchIgnoringCaseBeyondAsciiTheFirstSectionCounting) {
+  Put(Disk(), "[Ω老师]\r\nma=1\r\n[ｌｉ]\r\nΣ=a\r\n[ω老师]\r\nma=2\r\n");
+  TIniFile ini = Ini();
+  EXPECT_EQ(ini.ReadString("ω老师", "MA", ""), "1");
+  EXPECT_EQ(ini.ReadString("Ｌｉ", "σ", ""), "a");
+  EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Ω老师", "ｌｉ"}));
+  EXPECT_TRUE(ini.WriteString("ＬＩ", "ce", "3"));
+  EXPECT_TRUE(ini.WriteString("ω老师", "ma", "4"));
+  EXPECT_EQ(Get(Disk()), "[Ω老师]\r\nma=4\r\n[ｌｉ]\r\nΣ=a\r\nce=3\r\n[ω老师]\r\nma=2\r\n");
+  EXPECT_TRUE(ini.EraseSection("ω老师"));
+  EXPECT_EQ(ini.ReadString("Ω老师", "ma", "none"), "none");
+  EXPECT_TRUE(ini.WriteString("Ω老师", "ma", "5"));
+  EXPECT_EQ(Get(Disk()), "[ｌｉ]\r\nΣ=a\r\nce=3\r\n[Ω老师]\r\nma=5\r\n");
 }
 
 TEST_F(IniTest, RefusesWhatTheFileCannotHoldAndMissingFolders) {
