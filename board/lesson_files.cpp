@@ -271,8 +271,7 @@ void TForm6::SpeedButton2Click(TObject*) {
   // cannot be read stays, but never undoes this save (it is out of date
   // then), so the save goes on.
   RecoverFileBatches(folder);
-  if (OthersLesson(ReadIndex(folder), UnlockedTeacher, key, count))
-    return ShowPlainMessage("该课程属于其他教师，不能保存！");
+  if (!UseLesson(ReadIndex(folder), count, "保存")) return;
   Hide();
 
   std::vector<PageFiles> files(size_t(count) + 1);
@@ -331,8 +330,7 @@ void TForm6::SpeedButton1Click(TObject*) {
   TForm3* board = Form3;
   const std::string folder = DataFolder, notes = board->ProgramFolder;
   const int count = std::min(pages, kMaxPages);
-  if (OthersLesson(ReadIndex(folder), UnlockedTeacher, key, count))
-    return ShowPlainMessage("该课程属于其他教师，不能打开！");
+  if (!UseLesson(ReadIndex(folder), count, "打开")) return;
   const int width = Screen->Width, height = Screen->Height;
   const COLORREF background = ColorToRGB(board->RCP->Color);
   Hide();

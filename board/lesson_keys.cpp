@@ -6,6 +6,7 @@
 
 #include "board/teachers.h"
 #include "platform/fs/path.h"
+#include "platform/text/gbk.h"
 
 const char kLessonOwnerKey[] = "owner";
 
@@ -23,39 +24,48 @@ int Pages(const IniText& index, const std::string& section) {
   return std::clamp(n, 0, kPagesAtMost);
 }
 
-// Whether `section` is a lesson of `teacher`'s: its owner, or without one
-// (an empty owner is one cut short) a key that the name and two numbers
-// give.
-bool Teachers(const IniText& index, const std::string& section, const std::string& teacher) {
-  const std::string owner = index.Value(section, kLessonOwnerKey).value_or(std::string());
-  if (!owner.empty()) return SameTeacherName(owner, teacher);
-  const std::optional<std::string> numbers = DigitsAfter(teacher, section);
-  return numbers && numbers->size() >= 2;
-}
-
-struct Lesson {
-  const std::string* key;
-  int pages;
-};
-
-// Whether the two lessons are one or have a page file of one name: the
-// shorter key, its page number m, is the longer key, its page number n.
-bool ShareFiles(Lesson a, Lesson b) {
-  std::optional<std::string> between = DigitsAfter(*a.key, *b.key);
-  if (!between) {
-    std::swap(a, b);
-    between = DigitsAfter(*a.key, *b.key);
-  }
-  if (!between) return false;
-  if (between->empty()) return true;
-  for (int n = 1; n <= b.pages; ++n) {
-    const std::string m = *between + std::to_string(n);
+// Whether two lessons are one or have a page file of one name, the second
+// key being the first followed by `between`: the first key and its page
+// number m are the second key and its page number n.
+bool ShareFiles(int shorterPages, const std::string& between, int longerPages) {
+  if (between.empty()) return true;
+  for (int n = 1; n <= longerPages; ++n) {
+    const std::string m = between + std::to_string(n);
     int page = 0;
     if (m[0] != '0' && m.size() <= 2 && std::from_chars(m.data(), m.data() + m.size(), page).ec == std::errc() &&
-        page <= a.pages)
+        page <= shorterPages)
       return true;
   }
   return false;
+}
+
+// Whether a teacher's name and two numbers make a key (both keys).
+bool CouldMake(const std::u32string& teacher, const std::u32string& key) {
+  const std::optional<std::string> numbers = DigitsAfter(teacher, key);
+  return numbers && LessonNumbers(*numbers);
+}
+
+// Whose lesson other than `self`'s a section of the index is (as
+// OthersLesson answers), the section's name and key given.
+std::optional<std::string> OtherTeacher(const IniText& index, const std::string& section, const std::u32string& key,
+                                        const std::u32string& self, const std::vector<ListedTeacher>& listed,
+                                        const std::vector<std::u32string>& listedKeys) {
+  const std::string owner = index.Value(section, kLessonOwnerKey).value_or(std::string());
+  if (!owner.empty()) return gbk::NameKey(owner) == self ? std::nullopt : std::optional<std::string>("");
+  // Without an owner: the listed teachers who could have made it, a
+  // protected one first.
+  bool selfProtected = false;
+  const ListedTeacher* other = nullptr;
+  for (size_t i = 0; i < listed.size(); ++i) {
+    if (listedKeys[i] == self) {
+      selfProtected = listed[i].password;
+    } else if (CouldMake(listedKeys[i], key) && (!other || (listed[i].password && !other->password))) {
+      other = &listed[i];
+    }
+  }
+  if (!CouldMake(self, key)) return other ? other->name : std::string();
+  if (!other || (selfProtected && !other->password)) return std::nullopt;
+  return other->name;
 }
 
 }  // namespace
@@ -79,8 +89,28 @@ bool InDataFolder(const std::string& folder, const std::string& key) {
          path.find('/', inside.size()) == std::string::npos && winpath::FromLinux(path.substr(inside.size())) == name;
 }
 
-bool OthersLesson(const IniText& index, const std::string& teacher, const std::string& key, int pages) {
-  for (const std::string& section : index.Sections())
-    if (!Teachers(index, section, teacher) && ShareFiles({&section, Pages(index, section)}, {&key, pages})) return true;
-  return false;
+bool LessonNumbers(const std::string& digits) {
+  if (digits.size() < 2 || digits[0] == '0') return false;
+  return digits.find_first_not_of('0', 1) != std::string::npos;
+}
+
+std::optional<std::string> OthersLesson(const IniText& index, const std::string& teacher,
+                                        const std::vector<ListedTeacher>& listed, const std::string& key, int pages) {
+  // Every name is folded once: an index may hold thousands of sections.
+  const std::u32string self = gbk::NameKey(teacher), lesson = gbk::NameKey(key);
+  std::vector<std::u32string> listedKeys;
+  for (const ListedTeacher& t : listed) listedKeys.push_back(gbk::NameKey(t.name));
+  for (const std::string& section : index.Sections()) {
+    const std::u32string s = gbk::NameKey(section);
+    bool share;
+    if (const std::optional<std::string> after = DigitsAfter(s, lesson))
+      share = ShareFiles(Pages(index, section), *after, pages);
+    else if (const std::optional<std::string> before = DigitsAfter(lesson, s))
+      share = ShareFiles(pages, *before, Pages(index, section));
+    else
+      continue;
+    if (!share) continue;
+    if (std::optional<std::string> other = OtherTeacher(index, section, s, self, listed, listedKeys)) return other;
+  }
+  return std::nullopt;
 }

@@ -15,7 +15,9 @@
 // "owner", which older programs pass over), and a teacher opens or saves
 // no lesson whose files another teacher's lesson has.
 #pragma once
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/fs/ini_text.h"
 
@@ -35,10 +37,28 @@ std::string PageBase(const std::string& folder, const std::string& key, int page
 // false.
 bool InDataFolder(const std::string& folder, const std::string& key);
 
-// Whether a lesson of `pages` pages under `key` has files of another
-// teacher's lesson of the index: a section that names another owner, or
-// that names none (or an empty one) and is no key of `teacher`'s (it was saved before owners
-// were recorded, by whoever had that key), and is this lesson or shares a
-// page file with it. A lesson without owner whose key is `teacher`'s is
-// taken to be this teacher's, as it always was.
-bool OthersLesson(const IniText& index, const std::string& teacher, const std::string& key, int pages);
+// Whether `digits` are a volume and a lesson number joined: two numbers
+// from 1, neither with a leading zero ("111" is 1/11 or 11/1; "101" is
+// 10/1; "10" is none).
+bool LessonNumbers(const std::string& digits);
+
+// A teacher of the manager's list, as the owner check sees it.
+struct ListedTeacher {
+  std::string name;
+  bool password = false;  // a code other than "0"
+};
+
+// Whose lesson other than `teacher`'s a lesson of `pages` pages under `key`
+// has files of: nothing when none, else the other teacher's name, or an
+// empty name for one the index names (or a teacher nobody listed).
+//
+// A section of the index that is this lesson or shares a page file with it
+// is another teacher's when it names another owner. One that names none
+// (or an empty one: it was saved by the Windows program, or before owners
+// were recorded) is the lesson of the teacher whose name and two numbers
+// make its key, as it always was; when two teachers of `listed` could have
+// made it, it is neither's, unless `teacher` is the only one of them with
+// a password (the one unlocked by it), so that a save never takes it from
+// the teacher who made it.
+std::optional<std::string> OthersLesson(const IniText& index, const std::string& teacher,
+                                        const std::vector<ListedTeacher>& listed, const std::string& key, int pages);

@@ -46,6 +46,7 @@ bool KeptByPassword(const TIniFile& ini, const std::string& name, const std::str
 }
 
 const char kKeptName[] = "该名称仍受原教师的密码保护，请输入其它教师姓名！";
+const char kNotStored[] = "设置保存失败！";
 
 }  // namespace
 
@@ -109,6 +110,12 @@ TeacherSettings TForm6::Shown() const {
   return s;
 }
 
+void TForm6::ListTeachers(const TIniFile& ini) {
+  ListBox1->Items->Clear();
+  ListBox1->Items->Add(kDefaultTeacherEntry);
+  for (const std::string& name : ReadTeacherList(ini)) ListBox1->Items->Add(name);
+}
+
 std::vector<std::string> TForm6::NamedTeachers() const {
   std::vector<std::string> names;
   for (int i = 1; i < ListBox1->Items->Count; ++i) names.push_back(ListBox1->Items->Get(i));
@@ -131,9 +138,7 @@ void TForm6::FormCreate(TObject*) {
   DriveComboBox1->Drive = letter;
   if (!stored.empty()) DriveComboBox1->Drive = stored[0];
 
-  ListBox1->Items->Clear();
-  ListBox1->Items->Add(kDefaultTeacherEntry);
-  for (const std::string& name : ReadTeacherList(ini)) ListBox1->Items->Add(name);
+  ListTeachers(ini);
   ShowTeacher(ini.ReadString(kTeacherListSection, "te0", kDefaultTeacherSection));
   ShownTeacher.clear();
 
@@ -164,14 +169,7 @@ void TForm6::ListBox1Click(TObject*) {
   const std::string entry = ListBox1->Items->Get(i);
   // The default teacher has no password (it is never unlocked).
   const std::string code = i == 0 ? "0" : TIniFile(SettingsFile()).ReadString(entry, "ma", "0");
-  if (code != "0") {
-    Form7->PromptMode = 1;
-    Form7->Teacher = entry;
-    Form7->Label1->Caption = "请输入任课教师个人密码：";
-    Form7->Edit1->Text = "";
-    Form7->ShowModal();
-    return;
-  }
+  if (code != "0") return Prompt(entry);
   if (i == 0) {
     Edit1->Text = kDefaultTeacherSection;
   } else {
@@ -179,6 +177,14 @@ void TForm6::ListBox1Click(TObject*) {
   }
   ShowTeacher(Edit1->Text);
   if (Edit1->Text == kDefaultTeacherSection) Edit1->Text = "";
+}
+
+void TForm6::Prompt(const std::string& teacher) {
+  Form7->PromptMode = 1;
+  Form7->Teacher = teacher;
+  Form7->Label1->Caption = "请输入任课教师个人密码：";
+  Form7->Edit1->Text = "";
+  Form7->ShowModal();
 }
 
 void TForm6::Edit1Change(TObject*) {
@@ -193,8 +199,16 @@ void TForm6::Button1Click(TObject*) {
   list.insert(list.begin(), kDefaultTeacherEntry);
   const std::string problem = TeacherNameProblem(name, list);
   if (!problem.empty()) return ShowPlainMessage(problem);
-  if (KeptByPassword(TIniFile(SettingsFile()), name, "0")) return ShowPlainMessage(kKeptName);
+  if (!KeptByPassword(TIniFile(SettingsFile()), name, "0")) {
+    ListBox1->Items->Add(name);
+    return;
+  }
+  // The name's own teacher, deleted or renamed away, has it back with its
+  // password: listed again, selected and unlocked.
+  Prompt(name);
+  if (TeacherUnlocked != 1 || UnlockedTeacher != name) return;
   ListBox1->Items->Add(name);
+  ListBox1->ItemIndex = ListBox1->Items->Count - 1;
 }
 
 void TForm6::Button2Click(TObject*) {
@@ -209,14 +223,23 @@ void TForm6::Button2Click(TObject*) {
   const std::string problem = TeacherNameProblem(name, list, i);
   if (!problem.empty()) return ShowPlainMessage(problem);
   TIniFile ini(SettingsFile());
-  if (KeptByPassword(ini, name, ReadTeacher(ini, UnlockedTeacher).password)) return ShowPlainMessage(kKeptName);
+  // The teacher keeps the password stored for it now, also one set or
+  // changed since it was unlocked.
+  TeacherSettings renamed = Shown();
+  renamed.password = ReadTeacher(ini, UnlockedTeacher).password;
+  if (KeptByPassword(ini, name, renamed.password)) return ShowPlainMessage(kKeptName);
   const std::string pictures = ini.ReadString(UnlockedTeacher, "dcu", "");
+  const bool written = ini.Update([&](IniText& t) {
+    if (!SetTeacher(t, name, renamed, true)) return false;
+    // The picture folder goes with the teacher; the old section stays.
+    if (!pictures.empty() && !SameTeacherName(name, UnlockedTeacher)) t.Set(name, "dcu", pictures);
+    return true;
+  });
+  if (!written) return ShowPlainMessage(kNotStored);
   ListBox1->Items->Strings[i] = name;
-  WriteTeacher(ini, name, Shown(), true);
-  // The picture folder goes with the teacher; the old section stays.
-  if (!pictures.empty() && !SameTeacherName(name, UnlockedTeacher)) ini.WriteString(name, "dcu", pictures);
   Unlock(name);
   ShownTeacher = name;
+  TeacherPassword = renamed.password;
 }
 
 void TForm6::Button5Click(TObject*) {
@@ -225,15 +248,18 @@ void TForm6::Button5Click(TObject*) {
   if (i < 1 || ListBox1->Items->Get(i) != UnlockedTeacher) return ShowPlainMessage("请选择任课教师！");
   TIniFile ini(SettingsFile());
   const std::string code = ReadTeacher(ini, UnlockedTeacher).password;
-  ListBox1->Items->Delete(i);
+  std::vector<std::string> left = NamedTeachers();
+  left.erase(left.begin() + (i - 1));
   // The section goes with the teacher's entry, in one rewrite. Its
   // password stays, and with it the name, so that nobody else takes the
   // name and with it the deleted teacher's lessons.
-  ini.Update([&](IniText& t) {
+  const bool written = ini.Update([&](IniText& t) {
     t.EraseSection(UnlockedTeacher);
     if (code != "0") t.Set(UnlockedTeacher, "ma", code);
-    return SetTeacherList(t, NamedTeachers());
+    return SetTeacherList(t, left);
   });
+  if (!written) return ShowPlainMessage(kNotStored);
+  ListBox1->Items->Delete(i);
   Lock();
   ClearTeacher();
 }
@@ -323,16 +349,54 @@ void TForm6::BitBtn1Click(TObject*) {
     }
   }
 
+  // All in one rewrite. Stored or not, the list shows what the file holds,
+  // so that no teacher seems added that the next start would not list.
   TIniFile ini(SettingsFile());
-  WriteTeacherList(ini, NamedTeachers());
-  if (ShownTeacher.empty()) {
-    ini.WriteString(kTeacherListSection, "te0", kDefaultTeacherSection);
-    WriteTeacher(ini, kDefaultTeacherSection, Shown(), false);
-  } else if (ShownTeacher == UnlockedTeacher) {
-    WriteTeacher(ini, ShownTeacher, Shown(), false);
+  const bool stored = ini.Update([&](IniText& t) {
+    if (!SetTeacherList(t, NamedTeachers())) return false;
+    if (ShownTeacher.empty()) {
+      t.Set(kTeacherListSection, "te0", kDefaultTeacherSection);
+      if (!SetTeacher(t, kDefaultTeacherSection, Shown(), false)) return false;
+    } else if (ShownTeacher == UnlockedTeacher && !SetTeacher(t, ShownTeacher, Shown(), false)) {
+      return false;
+    }
+    t.Set(kTeacherListSection, "drive", std::string(1, DriveComboBox1->Drive));
+    return true;
+  });
+  if (!stored) {
+    ShowPlainMessage(kNotStored);
+    ListTeachers(ini);
   }
-  ini.WriteString(kTeacherListSection, "drive", std::string(1, DriveComboBox1->Drive));
   Form3->Image26->Tag = -1;
+}
+
+// ---- lessons ----
+
+bool TForm6::UseLesson(const IniText& index, int pages, const char* action) {
+  const IniText settings(ReadWholeFile(SettingsFile()).value_or(std::string()));
+  std::vector<ListedTeacher> listed;
+  for (const std::string& name : NamedTeachers())
+    listed.push_back({name, settings.Value(name, "ma").value_or("0") != "0"});
+  if (const std::optional<std::string> other = OthersLesson(index, UnlockedTeacher, listed, LessonKey(), pages)) {
+    const std::string whose = other->empty() ? "该课程属于其他教师" : "该课程可能属于教师“" + *other + "”";
+    ShowPlainMessage(whose + "，不能" + action + "！");
+    return false;
+  }
+  StoreNumbers();
+  return true;
+}
+
+void TForm6::StoreNumbers() {
+  TIniFile ini(SettingsFile());
+  const int volumes = ListBox2->Items->Count, lessons = ListBox3->Items->Count;
+  const TeacherSettings stored = ReadTeacher(ini, UnlockedTeacher);
+  if (stored.volumes == volumes && stored.lessons == lessons) return;
+  const bool written = ini.Update([&](IniText& t) {
+    t.Set(UnlockedTeacher, "ce", std::to_string(volumes));
+    t.Set(UnlockedTeacher, "ke", std::to_string(lessons));
+    return true;
+  });
+  if (!written) ShowPlainMessage(kNotStored);
 }
 
 // ---- passwords ----

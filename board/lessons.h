@@ -68,6 +68,22 @@ class TForm6 : public TForm {
   void ClearTeacher();
   // The teachers of ListBox1 without "默认".
   std::vector<std::string> NamedTeachers() const;
+  // ListBox1: "默认" and the teachers the settings file lists.
+  void ListTeachers(const TIniFile& ini);
+  // The password prompt TForm7 for a teacher, shown modally; the right
+  // code unlocks that teacher (Unlock, ShowTeacher).
+  void Prompt(const std::string& teacher);
+  // Whether the unlocked teacher may open or save ("打开", "保存": the
+  // `action`) the lesson named by the controls, of `pages` pages, as the
+  // index holds it (OthersLesson, the teachers of the list with whether
+  // they have a password); says why not, naming the other teacher when
+  // the lesson may be that one's. When it may, the numbers that name the
+  // lesson are stored as the teacher's (StoreNumbers).
+  bool UseLesson(const IniText& index, int pages, const char* action);
+  // The volumes and lessons shown stored as the unlocked teacher's, so
+  // that a lesson saved or opened under them can be chosen again; a write
+  // that fails is said.
+  void StoreNumbers();
 
   // ---- the form ----
   TGroupBox* GroupBox1;  // "任课教师"

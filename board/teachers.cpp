@@ -74,13 +74,12 @@ const NameRule kNameRules[] = {
     {TooLong, "教师姓名太长！"},
 };
 
-// A name as file names compare: the case folded as QString's comparison
-// without case (and so the drives' name matching) folds it.
-QString FileNameCase(const std::string& name) { return gbk::ToQString(name).toCaseFolded(); }
-
-// Whether two names give some lesson files of the same name.
-bool ShareLessonFiles(const std::string& a, const std::string& b) {
-  return DigitsAfter(a, b) || DigitsAfter(b, a);
+// Whether `b` is `a` followed by digits that can start a lesson's numbers
+// (which have no leading zero), so that some of their lesson files have
+// one name.
+bool NumbersAfter(const std::string& a, const std::string& b) {
+  const std::optional<std::string> digits = DigitsAfter(a, b);
+  return digits && !digits->empty() && (*digits)[0] != '0';
 }
 
 }  // namespace
@@ -97,27 +96,29 @@ TeacherSettings ReadTeacher(const TIniFile& ini, const std::string& section) {
   return s;
 }
 
-bool WriteTeacher(TIniFile& ini, const std::string& section, const TeacherSettings& s, bool withPassword) {
+bool SetTeacher(IniText& text, const std::string& section, const TeacherSettings& s, bool withPassword) {
   if (!IniText::CanHoldSection(section) || !IniText::CanHoldValue(s.width) || !IniText::CanHoldValue(s.password))
     return false;
-  return ini.Update([&](IniText& t) {
-    t.Set(section, "ce", std::to_string(s.volumes));
-    t.Set(section, "ke", std::to_string(s.lessons));
-    t.Set(section, "frn", std::to_string(s.pen));
-    t.Set(section, "blk", std::to_string(s.background));
-    t.Set(section, "bh", s.width);
-    if (withPassword) t.Set(section, "ma", s.password);
-    return true;
-  });
+  text.Set(section, "ce", std::to_string(s.volumes));
+  text.Set(section, "ke", std::to_string(s.lessons));
+  text.Set(section, "frn", std::to_string(s.pen));
+  text.Set(section, "blk", std::to_string(s.background));
+  text.Set(section, "bh", s.width);
+  if (withPassword) text.Set(section, "ma", s.password);
+  return true;
+}
+
+bool WriteTeacher(TIniFile& ini, const std::string& section, const TeacherSettings& s, bool withPassword) {
+  return ini.Update([&](IniText& t) { return SetTeacher(t, section, s, withPassword); });
 }
 
 std::vector<std::string> ReadTeacherList(const TIniFile& ini) {
   std::vector<std::string> names;
-  std::set<QString> listed;
+  std::set<std::u32string> listed;
   const int n = Count(ini, kTeacherListSection, "mum", 1);
   for (int i = 1; i <= n; ++i) {
     const std::string name = ini.ReadString(kTeacherListSection, TeacherKey(i), "教师" + std::to_string(i));
-    if (NameProblem(name).empty() && listed.insert(FileNameCase(name)).second) names.push_back(name);
+    if (NameProblem(name).empty() && listed.insert(gbk::NameKey(name)).second) names.push_back(name);
   }
   return names;
 }
@@ -137,17 +138,20 @@ bool WriteTeacherList(TIniFile& ini, const std::vector<std::string>& names) {
   return ini.Update([&](IniText& t) { return SetTeacherList(t, names); });
 }
 
-bool SameTeacherName(const std::string& a, const std::string& b) { return a == b || FileNameCase(a) == FileNameCase(b); }
+bool SameTeacherName(const std::string& a, const std::string& b) { return a == b || gbk::NameKey(a) == gbk::NameKey(b); }
 
-std::optional<std::string> DigitsAfter(const std::string& name, const std::string& text) {
-  const QString n = FileNameCase(name), t = FileNameCase(text);
-  if (!t.startsWith(n)) return std::nullopt;
+std::optional<std::string> DigitsAfter(const std::u32string& name, const std::u32string& text) {
+  if (text.compare(0, name.size(), name) != 0) return std::nullopt;
   std::string digits;
-  for (const QChar c : t.mid(n.size())) {
-    if (c < '0' || c > '9') return std::nullopt;
-    digits += char(c.unicode());
+  for (size_t i = name.size(); i < text.size(); ++i) {
+    if (text[i] < U'0' || text[i] > U'9') return std::nullopt;
+    digits += char(text[i]);
   }
   return digits;
+}
+
+std::optional<std::string> DigitsAfter(const std::string& name, const std::string& text) {
+  return DigitsAfter(gbk::NameKey(name), gbk::NameKey(text));
 }
 
 bool ReservedTeacherName(const std::string& name) {
@@ -164,8 +168,10 @@ std::string TeacherNameProblem(const std::string& name, const std::vector<std::s
   if (std::string problem = NameProblem(name); !problem.empty()) return problem;
   for (size_t i = 0; i < list.size(); ++i)
     if (int(i) != except && SameTeacherName(list[i], name)) return "教师名列表中已存在！";
-  for (size_t i = 0; i < list.size(); ++i)
-    if (int(i) != except && list[i] != kDefaultTeacherEntry && ShareLessonFiles(list[i], name))
-      return "教师名与其他教师的课程文件名冲突！";
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (int(i) == except || list[i] == kDefaultTeacherEntry) continue;
+    if (NumbersAfter(list[i], name) || NumbersAfter(name, list[i]))
+      return "教师名与教师“" + list[i] + "”的课程文件名冲突，请换一个名字！";
+  }
   return "";
 }

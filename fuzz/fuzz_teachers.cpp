@@ -3,11 +3,10 @@
 // listed teacher's lessons become paths in the data folder of the drive the
 // file names, under names the disk holds as they are; two teachers whose
 // lessons would share a file are told apart by the owner check, exactly
-// when they do; and what was read, written back, reads as itself while
+// when they do, also for a lesson without an owner that two of them could
+// have made; and what was read, written back, reads as itself while
 // nothing else of the file changes. (The lesson index and the pages'
 // ".sec" files are read by TIniFile alone, which fuzz_ini covers.)
-#include <QString>
-
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -62,20 +61,26 @@ bool InFolder(const std::string& folder, const std::string& name) {
 }
 
 // The page files of a lesson of kPages pages, as the disk tells names
-// apart (path.h: case ignored).
-std::vector<QString> PageFiles(const std::string& key) {
-  std::vector<QString> files;
-  for (int n = 1; n <= kPages; ++n) files.push_back(gbk::ToQString(key + std::to_string(n)).toCaseFolded());
+// apart (path.h: case ignored as every name's).
+std::vector<std::u32string> PageFiles(const std::string& key) {
+  std::vector<std::u32string> files;
+  for (int n = 1; n <= kPages; ++n) files.push_back(gbk::NameKey(key + std::to_string(n)));
   return files;
 }
 
 // Whether two lessons have a file of one name, by trying every pair of
 // pages.
-bool ShareAFile(const std::vector<QString>& a, const std::vector<QString>& b) {
-  for (const QString& m : a)
-    for (const QString& n : b)
+bool ShareAFile(const std::vector<std::u32string>& a, const std::vector<std::u32string>& b) {
+  for (const std::u32string& m : a)
+    for (const std::u32string& n : b)
       if (m == n) return true;
   return false;
+}
+
+// Whether a teacher's name (its key) and two numbers give a key.
+bool CouldMake(const std::u32string& teacher, const std::u32string& key) {
+  const std::optional<std::string> numbers = DigitsAfter(teacher, key);
+  return numbers && LessonNumbers(*numbers);
 }
 
 }  // namespace
@@ -86,11 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TIniFile ini(files.Write("datb.sec", data, size));
   const std::vector<std::string> names = ReadTeacherList(ini);
   FUZZ_CHECK(names.size() <= size_t(kMaxListed));
-  std::set<QString> teachers;
+  std::set<std::u32string> teachers;
   for (size_t i = 0; i < names.size(); ++i) {
     // Only names the manager itself would give, each teacher once.
     FUZZ_CHECK(NameProblem(names[i]).empty());
-    FUZZ_CHECK(teachers.insert(gbk::ToQString(names[i]).toCaseFolded()).second);
+    FUZZ_CHECK(teachers.insert(gbk::NameKey(names[i])).second);
     if (i < 64) (void)TeacherNameProblem(names[i], names, int(i));
   }
 
@@ -114,20 +119,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Two teachers whose lessons share a file: each lesson, saved by its
   // teacher, is refused to the other, and only then; without an owner it is
-  // the other's when its key is the other's name and two numbers.
+  // the other's when its key is the other's name and two numbers, and no
+  // other listed teacher's could be, or the other alone of those who could
+  // make it has a password.
+  std::vector<ListedTeacher> listed;
+  std::vector<std::u32string> nameKeys;
+  for (const std::string& name : names) {
+    listed.push_back({name, ReadTeacher(ini, name).password != "0"});
+    nameKeys.push_back(gbk::NameKey(name));
+  }
   const size_t checked = std::min(names.size(), size_t(12));
-  std::vector<std::vector<QString>> pageFiles;
+  std::vector<std::vector<std::u32string>> pageFiles;
   for (size_t i = 0; i < checked; ++i) pageFiles.push_back(PageFiles(keys[i]));
   for (size_t i = 0; i < checked; ++i)
     for (size_t j = 0; j < checked; ++j) {
       if (i == j) continue;
       const bool share = ShareAFile(pageFiles[i], pageFiles[j]);
       IniText owned("[" + keys[i] + "]\r\npag=" + std::to_string(kPages) + "\r\nowner=" + names[i] + "\r\n");
-      FUZZ_CHECK(OthersLesson(owned, names[j], keys[j], kPages) == share);
-      FUZZ_CHECK(!OthersLesson(owned, names[i], keys[i], kPages));
+      FUZZ_CHECK(OthersLesson(owned, names[j], listed, keys[j], kPages).has_value() == share);
+      FUZZ_CHECK(!OthersLesson(owned, names[i], listed, keys[i], kPages));
       IniText ownerless("[" + keys[i] + "]\r\npag=" + std::to_string(kPages) + "\r\n");
-      const std::optional<std::string> numbers = DigitsAfter(names[j], keys[i]);
-      FUZZ_CHECK(OthersLesson(ownerless, names[j], keys[j], kPages) == (share && !(numbers && numbers->size() >= 2)));
+      const std::u32string section = gbk::NameKey(keys[i]);
+      bool othersCould = false, otherProtected = false;
+      for (size_t k = 0; k < names.size(); ++k)
+        if (k != j && CouldMake(nameKeys[k], section)) {
+          othersCould = true;
+          otherProtected = otherProtected || listed[k].password;
+        }
+      const bool js = CouldMake(nameKeys[j], section) && (!othersCould || (listed[j].password && !otherProtected));
+      FUZZ_CHECK(OthersLesson(ownerless, names[j], listed, keys[j], kPages).has_value() == (share && !js));
     }
 
   const std::vector<std::string> sections = Sections(ini);

@@ -18,10 +18,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "board/lesson_files.h"
 #include "board/lessons.h"
@@ -767,6 +769,162 @@ TEST_F(LessonFiles, ALessonWithoutOwnerIsTheTeachersWhoseKeyItIs) {
   EXPECT_EQ(Boxes(), "");
   EXPECT_EQ(Form3->PageCount, 11);
   Board(1, 530);
+}
+
+// A lesson saved by the Windows program names no owner. When the list
+// holds two teachers who could have made it ("Wang" 1/11 and "Wang1" 1/1
+// are both "Wang111"), it is neither's, unless one alone of them has a
+// password: that one, unlocked by it, opens and saves it; the other is
+// told whose it may be, and no save of the other's takes it.
+TEST_F(LessonFiles, AWindowsLessonTwoListedTeachersCouldHaveMadeIsTheProtectedOnesOrNeithers) {
+  const auto windowsLesson = [] {
+    QDir(QString::fromStdString(Data())).removeRecursively();
+    QDir().mkpath(QString::fromStdString(Data()));
+    Write(InData("datb.sec"), "[Wang111]\r\npag=2\r\nextra=keepme\r\n");
+    for (const char* page : {"Wang1111", "Wang1112"}) {
+      ASSERT_EQ(Sh("convert -size 1024x768 xc:'rgb(10,200,30)' PNG:'" + InData(std::string(page) + ".pte") + "' && echo ok"),
+                "ok\n");
+      Write(InData(std::string(page) + ".te"), std::string("Wang's note ") + page);
+    }
+  };
+  const std::string settings = winpath::ToLinux(Form6->SettingsFile());
+  const auto list = [&](const std::string& wangsCode) {
+    Write(settings, "[tec]\r\nmum=2\r\nte1=Wang\r\nte2=Wang1\r\n[Wang]\r\nke=11\r\nma=" + wangsCode + "\r\n");
+    Form6->FormCreate(Form6);
+    Form6->Lock();
+  };
+  windowsLesson();
+  list("278417556");  // 234
+  std::map<std::string, std::string> wangs = Files(Data());
+  // Wang1, without a password, selected: neither opened nor saved.
+  Form6->ListBox1->ItemIndex = 2;
+  Form6->ListBox1Click(Form6->ListBox1);
+  ASSERT_EQ(Form6->UnlockedTeacher, "Wang1");
+  Form6->Edit2->Text = "1";
+  Form6->Edit3->Text = "1";
+  Board(1, 540);
+  const QImage mine = Page(1);
+  Open();
+  Save();
+  EXPECT_EQ(Boxes(), "Quarvel\t该课程可能属于教师“Wang”，不能打开！\nQuarvel\t该课程可能属于教师“Wang”，不能保存！\n");
+  EXPECT_EQ(Form3->PageCount, 1);
+  EXPECT_TRUE(Same(Page(1), mine));
+  EXPECT_EQ(Files(Data()), wangs);
+  // Wang, unlocked by the password, opens it with its notes, and his save
+  // records him.
+  Write("boxes.log", "");
+  Form6->ListBox1->ItemIndex = 1;
+  Lesson("Wang", "1", "11");
+  Open();
+  EXPECT_EQ(Boxes(), "");
+  EXPECT_EQ(Form3->PageCount, 2);
+  EXPECT_EQ(PagePixel(2, 500, 500), RGB(10, 200, 30));
+  EXPECT_EQ(Read(Note(1)), "Wang's note Wang1111");
+  Save();
+  EXPECT_EQ(Boxes(), "");
+  EXPECT_EQ(initest::ReadWithPython(InData("datb.sec")).at("Wang111"),
+            (Keys{{"pag", "2"}, {"extra", "keepme"}, {"owner", "Wang"}}));
+
+  // Neither with a password: neither opens it, each told of the other.
+  windowsLesson();
+  wangs = Files(Data());
+  list("0");
+  for (const auto& [teacher, volume, lesson, other] :
+       {std::tuple{"Wang", "1", "11", "Wang1"}, std::tuple{"Wang1", "1", "1", "Wang"}}) {
+    Write("boxes.log", "");
+    Form6->ListBox1->ItemIndex = Form6->ListBox1->Items->IndexOf(teacher);
+    Lesson(teacher, volume, lesson);
+    Form6->Show();
+    Open();
+    Save();
+    EXPECT_EQ(Boxes(), std::string("Quarvel\t该课程可能属于教师“") + other + "”，不能打开！\nQuarvel\t该课程可能属于教师“" +
+                           other + "”，不能保存！\n");
+    EXPECT_EQ(Files(Data()), wangs);
+  }
+  remove(settings.c_str());
+  Form6->FormCreate(Form6);
+  Board(1, 550);
+}
+
+// The volumes and lessons a teacher adds are stored with the save that
+// uses them: the manager, opened again and closed with 确定, keeps them, and
+// the teacher, selected again, can choose the saved lesson.
+TEST_F(LessonFiles, NumbersAddedForASaveAreStoredWithIt) {
+  const std::string settings = winpath::ToLinux(Form6->SettingsFile());
+  Write(settings, "[tec]\r\nmum=1\r\nte1=张伟\r\n");
+  Form6->FormCreate(Form6);
+  Form6->Lock();
+  const auto select = [] {
+    Form6->ListBox1->ItemIndex = 1;
+    Form6->ListBox1Click(Form6->ListBox1);
+  };
+  select();
+  ASSERT_EQ(Form6->UnlockedTeacher, "张伟");
+  Form6->Button3Click(nullptr);
+  for (int i = 0; i < 11; ++i) Form6->Button4Click(nullptr);
+  Form6->ListBox2->ItemIndex = 1;
+  Form6->ListBox2Click(nullptr);
+  Form6->ListBox3->ItemIndex = 11;
+  Form6->ListBox3Click(nullptr);
+  Form6->DriveComboBox1->Drive = 'C';
+  ASSERT_EQ(Form6->LessonKey(), "张伟212");
+  Board(2, 560);
+  Save();
+  EXPECT_EQ(Boxes(), "");
+  const auto numbers = [&] {
+    const initest::Sections s = initest::ReadWithPython(settings);
+    return std::pair{s.at("张伟").at("ce"), s.at("张伟").at("ke")};
+  };
+  EXPECT_EQ(numbers(), (std::pair<std::string, std::string>{"2", "12"}));
+  // Opened again, locked, and closed with OK.
+  Form6->TeacherUnlocked = 0;
+  Form6->FormShow(Form6);
+  Form6->BitBtn1Click(Form6->BitBtn1);
+  EXPECT_EQ(Boxes(), "");
+  EXPECT_EQ(numbers(), (std::pair<std::string, std::string>{"2", "12"}));
+  select();
+  EXPECT_EQ(Form6->ListBox2->Items->Count, 2);
+  EXPECT_EQ(Form6->ListBox3->Items->Count, 12);
+  remove(settings.c_str());
+  Form6->FormCreate(Form6);
+  Board(1, 570);
+}
+
+// An index of thousands of lessons (a crafted one: a school's holds
+// hundreds) is looked through once per open and save, not once per lesson
+// it holds: with 20,000 more sections, a megabyte, neither holds up the
+// board (the deadline only catches a freeze: they take milliseconds).
+TEST_F(LessonFiles, AnIndexOfTwentyThousandLessonsHoldsUpNeitherTheOpenNorTheSave) {
+  QDir(QString::fromStdString(Data())).removeRecursively();
+  Board(2, 580);
+  Lesson("A", "1", "5");
+  Save();
+  ASSERT_EQ(Boxes(), "");
+  std::string index = Read(InData("datb.sec"));
+  for (int i = 0; i < 20000; ++i) {
+    const std::string teacher = "张老师" + std::to_string(i);
+    index += "[" + teacher + "11]\r\npag=3\r\nowner=" + teacher + "\r\nnote=课程\r\n";
+  }
+  ASSERT_GE(index.size(), 1000000u);
+  Write(InData("datb.sec"), index);
+  const auto seconds = [](void (*f)()) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  Board(1, 590);
+  Form6->Show();
+  EXPECT_LT(seconds(Open), 5.0);
+  EXPECT_EQ(Boxes(), "");
+  EXPECT_EQ(Form3->PageCount, 2);
+  Board(3, 600);
+  Form6->Show();
+  EXPECT_LT(seconds(Save), 5.0);
+  EXPECT_EQ(Boxes(), "");
+  const std::string saved = Read(InData("datb.sec"));
+  EXPECT_NE(saved.find("[A15]\r\npag=3\r\nowner=A\r\n"), std::string::npos);
+  EXPECT_EQ(saved.size(), index.size());  // pag=2 became pag=3
+  Board(1, 610);
 }
 
 // A name no teacher list holds any more (the manager never takes one):

@@ -130,6 +130,34 @@ std::string Digits(const DigitPad& pad, const std::string& digits) {
 
 bool Up(TForm* f) { return f->isVisible() && f->windowHandle() && f->windowHandle()->isExposed(); }
 
+// 添加 of a name kept by a password: the prompt comes up, modal, and is
+// answered with the digits and 确定, or with 取消 when there are none.
+// False when no prompt came, or it did not go.
+bool AddAnswering(const std::string& name, const std::string& digits) {
+  Type(name);
+  Script* script = nullptr;
+  Script s({
+      {[] { return Up(Form7) && Form7->Modal(); },
+       [&] {
+         script->Input(digits.empty() ? ClickOn(Form7->BitBtn2) : Digits(Form7->Pad, digits) + ClickOn(Form7->BitBtn1));
+       }},
+      {[] { return !Form7->isVisible(); }, [] {}},
+  });
+  script = &s;
+  Form6->Button1Click(nullptr);
+  return WaitFor([&] { return s.Finished(); }, 5000);
+}
+
+// The personal password of the unlocked teacher changed through TForm8.
+void ChangePassword(const std::string& old, const std::string& now) {
+  Form6->Button8Click(nullptr);
+  Form8->Edit1->Text = old;
+  Form8->Edit2->Text = now;
+  Form8->Edit3->Text = now;
+  Form8->BitBtn1Click(nullptr);
+  EXPECT_FALSE(Form8->Visible());
+}
+
 }  // namespace
 
 // ---- start-up ----
@@ -468,7 +496,8 @@ TEST_F(Manager, UnsafeOrRepeatedNamesAreRefusedByAddAndRename) {
 }
 
 // "Wang1" and "Wang" (and the numbered default names and "教师") would
-// share lesson files: the manager gives no teacher such a name.
+// share lesson files: the manager gives no teacher such a name, and says
+// whose files it would share.
 TEST_F(Manager, ANameThatSharesLessonFilesWithAnotherIsRefusedByAddAndRename) {
   Restart("[tec]\r\nmum=3\r\nte2=Wang\r\nte3=Li\r\n");
   ASSERT_EQ(Items(Form6->ListBox1), (std::vector<std::string>{"默认", "教师1", "Wang", "Li"}));
@@ -485,15 +514,20 @@ TEST_F(Manager, ANameThatSharesLessonFilesWithAnotherIsRefusedByAddAndRename) {
   EXPECT_EQ(Items(Form6->ListBox1), (std::vector<std::string>{"默认", "教师1", "Wang", "Li"}));
   EXPECT_EQ(Read(SettingsPath()), before);
   std::string expected;
-  for (int i = 0; i < 6; ++i) expected += "Quarvel\t教师名与其他教师的课程文件名冲突！\n";
+  for (const char* other : {"Wang", "Wang", "教师1", "教师1", "Li", "教师1"})
+    expected += std::string("Quarvel\t教师名与教师“") + other + "”的课程文件名冲突，请换一个名字！\n";
   EXPECT_EQ(Boxes(), expected);
   // Its own name followed by digits is no other teacher's, nor is a name
-  // that goes on with other characters.
+  // that goes on with other characters, nor one followed by digits that
+  // start with 0, which no lesson's numbers do.
   Type("Wang2");
   Form6->Button2Click(nullptr);
-  Type("L");
-  Form6->Button1Click(nullptr);
-  EXPECT_EQ(Items(Form6->ListBox1), (std::vector<std::string>{"默认", "教师1", "Wang2", "Li", "L"}));
+  for (const char* name : {"L", "教师10", "Li07"}) {
+    Type(name);
+    Form6->Button1Click(nullptr);
+  }
+  EXPECT_EQ(Items(Form6->ListBox1), (std::vector<std::string>{"默认", "教师1", "Wang2", "Li", "L", "教师10", "Li07"}));
+  EXPECT_EQ(Boxes(), expected);
 }
 
 // A settings file brought from elsewhere or crafted: names that would put
@@ -509,44 +543,138 @@ TEST_F(Manager, NamesOfTheSettingsFileThatNoTeacherCouldHaveAreNotListed) {
 
 // A deleted or renamed teacher's lessons are found by its old name, so a
 // name keeps its password (the rename keeps the old section, the delete
-// its password code): no teacher without that password takes it.
-TEST_F(Manager, ANameKeptByTheOldTeachersPasswordIsNotGivenToAnother) {
-  Restart("[tec]\r\nmum=3\r\nte1=A\r\nte2=B\r\nte3=C\r\n[B]\r\nce=3\r\nma=12\r\ndcu=C:\\b\r\n[C]\r\nke=2\r\n");
-  // B, unlocked by its code, deleted; C, without a password, deleted.
-  for (const char* teacher : {"B", "C"}) {
+// its password code): no teacher without that password takes it, whatever
+// the case of its letters (Greek and full-width ones too, which the disk
+// does not tell apart either). 添加 asks for the password, and gives the
+// name back to the teacher who has it.
+TEST_F(Manager, ANameKeptByTheOldTeachersPasswordIsGivenOnlyForThatPassword) {
+  Restart("[tec]\r\nmum=5\r\nte1=A\r\nte2=B\r\nte3=C\r\nte4=Ω老师\r\nte5=Ｌｉ\r\n"
+          "[B]\r\nce=3\r\nma=12\r\ndcu=C:\\b\r\n[C]\r\nke=2\r\n[Ω老师]\r\nma=278\r\n[Ｌｉ]\r\nma=417\r\n");
+  // B, unlocked by its code, deleted; C, without a password, deleted;
+  // Ω老师 renamed; Ｌｉ deleted.
+  for (const char* teacher : {"B", "C", "Ω老师", "Ｌｉ"}) {
     Form6->ListBox1->ItemIndex = Form6->ListBox1->Items->IndexOf(teacher);
     Form6->Unlock(teacher);
-    Form6->Button5Click(nullptr);
+    if (std::string(teacher) == "Ω老师") {
+      Type("Ω老师甲");
+      Form6->Button2Click(nullptr);
+    } else {
+      Form6->Button5Click(nullptr);
+    }
   }
   initest::Sections s = Settings();
-  EXPECT_EQ(s.at("tec"), (Keys{{"mum", "1"}, {"te1", "A"}}));
+  EXPECT_EQ(s.at("tec"), (Keys{{"mum", "2"}, {"te1", "A"}, {"te2", "Ω老师甲"}}));
   EXPECT_EQ(s.at("B"), (Keys{{"ma", "12"}}));
   EXPECT_EQ(s.count("C"), 0u);
-  const char kKept[] = "Quarvel\t该名称仍受原教师的密码保护，请输入其它教师姓名！\n";
-  for (const char* name : {"B", "b"}) {
-    Type(name);
-    Form6->Button1Click(nullptr);
-    EXPECT_EQ(Boxes(), kKept) << name;
-    Write("boxes.log", "");
+  EXPECT_EQ(s.at("Ω老师"), (Keys{{"ma", "278"}}));
+  EXPECT_EQ(s.at("Ω老师甲").at("ma"), "278");
+  EXPECT_EQ(s.at("Ｌｉ"), (Keys{{"ma", "417"}}));
+  EXPECT_EQ(Items(Form6->ListBox1), (std::vector<std::string>{"默认", "A", "Ω老师甲"}));
+  EXPECT_EQ(Boxes(), "");
+
+  // Without the password, in any case, nothing is added.
+  const struct {
+    const char *name, *digits;
+  } wrong[] = {{"B", ""}, {"b", "9"}, {"ω老师", ""}, {"Ω老师", "3"}, {"ｌｉ", "2"}, {"ＬＩ", ""}};
+  for (const auto& w : wrong) {
+    ASSERT_TRUE(AddAnswering(w.name, w.digits)) << w.name;
+    EXPECT_EQ(Items(Form6->ListBox1), (std::vector<std::string>{"默认", "A", "Ω老师甲"})) << w.name;
+    EXPECT_EQ(Form6->TeacherUnlocked, 0) << w.name;
   }
+  EXPECT_EQ(Boxes(), "Quarvel\t密码错误！\nQuarvel\t密码错误！\nQuarvel\t密码错误！\n");
+  Write("boxes.log", "");
   Type("C");
   Form6->Button1Click(nullptr);
   EXPECT_EQ(Boxes(), "");
-  EXPECT_EQ(Items(Form6->ListBox1), (std::vector<std::string>{"默认", "A", "C"}));
-  // A, without a password, may not become B; with B's, it may.
+  EXPECT_EQ(Items(Form6->ListBox1), (std::vector<std::string>{"默认", "A", "Ω老师甲", "C"}));
+
+  // A, without a password, may not become B nor ω老师; with B's, it may
+  // become B.
+  const char kKept[] = "Quarvel\t该名称仍受原教师的密码保护，请输入其它教师姓名！\n";
   Select(1);
-  Type("B");
-  Form6->Button2Click(nullptr);
-  EXPECT_EQ(Boxes(), kKept);
+  for (const char* name : {"B", "ω老师", "ｌｉ"}) {
+    Type(name);
+    Form6->Button2Click(nullptr);
+  }
+  EXPECT_EQ(Boxes(), std::string(kKept) + kKept + kKept);
+  Write("boxes.log", "");
   Write(SettingsPath(), Read(SettingsPath()) + "[A]\r\nma=12\r\n");
   Form6->Unlock("A");
   Type("B");
   Form6->Button2Click(nullptr);
-  EXPECT_EQ(Items(Form6->ListBox1), (std::vector<std::string>{"默认", "B", "C"}));
-  // Renamed away, A keeps its password in its old section: so does its name.
-  Type("A");
+  EXPECT_EQ(Items(Form6->ListBox1), (std::vector<std::string>{"默认", "B", "Ω老师甲", "C"}));
+
+  // Ｌｉ, who deleted herself, has her name back with her password,
+  // selected and unlocked; OK lists it.
+  ASSERT_TRUE(AddAnswering("Ｌｉ", "3"));
+  EXPECT_EQ(Boxes(), "");
+  EXPECT_EQ(Items(Form6->ListBox1), (std::vector<std::string>{"默认", "B", "Ω老师甲", "C", "Ｌｉ"}));
+  EXPECT_EQ(Form6->ListBox1->ItemIndex, 4);
+  EXPECT_EQ(Form6->TeacherUnlocked, 1);
+  EXPECT_EQ(Form6->UnlockedTeacher, "Ｌｉ");
+  EXPECT_EQ(Form6->Edit1->Text(), "Ｌｉ");
+  Form6->BitBtn1Click(Form6->BitBtn1);
+  s = Settings();
+  EXPECT_EQ(s.at("tec").at("te4"), "Ｌｉ");
+  EXPECT_EQ(s.at("Ｌｉ").at("ma"), "417");
+}
+
+// The password set or changed for a teacher before it is renamed in the
+// same visit goes with the new name, as the teacher expects: the new name
+// is not left without one, nor with the old one, and the old name, which
+// keeps the new password, can be taken back with it.
+TEST_F(Manager, ARenamedTeacherKeepsThePasswordSetOrChangedBeforeTheRename) {
+  const std::string k4321 = EncodePassword("4321"), k5678 = EncodePassword("5678"), k2468 = EncodePassword("2468");
+  Restart("[tec]\r\nmum=2\r\nte1=教师1\r\nte2=张伟\r\n[张伟]\r\nma=" + k5678 + "\r\n");
+  Select(1);
+  ASSERT_EQ(Form6->UnlockedTeacher, "教师1");
+  ChangePassword("", "4321");
+  Type("刘老师");
+  Form6->Button2Click(nullptr);
+  EXPECT_EQ(Settings().at("刘老师").at("ma"), k4321);
+  EXPECT_EQ(Form6->TeacherPassword, k4321);
+
+  // 张伟, unlocked by her code, changes it and renames herself, then takes
+  // her old name (and lessons) back.
+  Form6->ListBox1->ItemIndex = 2;
+  Form6->Unlock("张伟");
+  Form6->ShowTeacher("张伟");
+  ChangePassword("5678", "2468");
+  Type("张伟老师");
+  Form6->Button2Click(nullptr);
+  EXPECT_EQ(Settings().at("张伟老师").at("ma"), k2468);
+  EXPECT_EQ(Settings().at("张伟").at("ma"), k2468);
+  Type("张伟");
+  Form6->Button2Click(nullptr);
+  EXPECT_EQ(Boxes(), "");
+  EXPECT_EQ(Items(Form6->ListBox1), (std::vector<std::string>{"默认", "刘老师", "张伟"}));
+  EXPECT_EQ(Settings().at("张伟").at("ma"), k2468);
+}
+
+// A settings file that cannot be written (a full or read-only drive): OK,
+// a rename and a delete say so, and the list shows what the file holds, so
+// that no teacher seems added who would be gone at the next start.
+TEST_F(Manager, ASettingsWriteThatFailsIsSaidAndTheListShowsWhatTheFileHolds) {
+  Restart(kThreeTeachers);
+  const std::string before = Read(SettingsPath());
+  Type("D");
   Form6->Button1Click(nullptr);
-  EXPECT_EQ(Boxes(), std::string(kKept) + kKept);
+  ASSERT_EQ(Items(Form6->ListBox1), (std::vector<std::string>{"默认", "A", "B", "C", "D"}));
+  {
+    const std::string file = SettingsPath();
+    filetest::Unwritable folder(file.substr(0, file.rfind('/'))), settings(file);
+    if (!settings.Made() || !folder.Made()) GTEST_SKIP() << "the settings file cannot be made unwritable here";
+    Form6->BitBtn1Click(Form6->BitBtn1);
+    EXPECT_EQ(Items(Form6->ListBox1), (std::vector<std::string>{"默认", "A", "B", "C"}));
+    Select(2);
+    Type("B2");
+    Form6->Button2Click(nullptr);
+    Select(2);
+    Form6->Button5Click(nullptr);
+    EXPECT_EQ(Items(Form6->ListBox1), (std::vector<std::string>{"默认", "A", "B", "C"}));
+  }
+  EXPECT_EQ(Boxes(), "Quarvel\t设置保存失败！\nQuarvel\t设置保存失败！\nQuarvel\t设置保存失败！\n");
+  EXPECT_EQ(Read(SettingsPath()), before);
 }
 
 // ---- the list killed half way ----

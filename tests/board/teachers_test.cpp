@@ -64,19 +64,25 @@ TEST(TeacherNames, UnsafeNamesAreRefusedWithAMessage) {
 // A name that another one followed by digits gives shares lesson files with
 // it: "Wang" volume 1 lesson 11 and "Wang1" volume 1 lesson 1 are both
 // "Wang111", and so are the numbered default names and a teacher "教师".
-TEST(TeacherNames, ANameThatAnotherFollowedByDigitsGivesIsRefused) {
+// Digits that start with 0 begin no lesson's numbers. The message names
+// the teacher whose files the name would share.
+TEST(TeacherNames, ANameThatAnotherFollowedByDigitsGivesIsRefusedNamingTheOther) {
   const std::vector<std::string> list = {"默认", "Wang", "教师1", "Li2", "Ａｂ"};
-  const char kClash[] = "教师名与其他教师的课程文件名冲突！";
   const struct {
     const char* name;
-    bool refused;
-  } cases[] = {{"Wang1", true}, {"wang12", true}, {"WANG007", true}, {"Wan", false}, {"Wang1a", false},
-               {"教师", true},   {"教师12", true}, {"教师1a", false}, {"Li", true},    {"L", false},
-               {"Li23", true},  {"Li3", false},   {"ａｂ9", true},   {"Ａ", false},    {"1Wang", false}};
-  for (const auto& c : cases) EXPECT_EQ(TeacherNameProblem(c.name, list), c.refused ? kClash : "") << c.name;
+    const char* other;  // the teacher it shares files with, or none
+  } cases[] = {{"Wang1", "Wang"}, {"wang12", "Wang"},  {"WANG007", nullptr}, {"Wang01", nullptr},
+               {"Wang10", "Wang"}, {"Wan", nullptr},   {"Wang1a", nullptr},  {"教师", "教师1"},
+               {"教师12", "教师1"}, {"教师10", nullptr}, {"教师1a", nullptr},  {"Li", "Li2"},
+               {"L", nullptr},     {"Li23", "Li2"},    {"Li3", nullptr},     {"Li02", nullptr},
+               {"ａｂ9", "Ａｂ"},   {"Ａ", nullptr},     {"1Wang", nullptr}};
+  for (const auto& c : cases)
+    EXPECT_EQ(TeacherNameProblem(c.name, list),
+              c.other ? "教师名与教师“" + std::string(c.other) + "”的课程文件名冲突，请换一个名字！" : "")
+        << c.name;
   // A rename keeps its own name's files; the others still count.
   EXPECT_EQ(TeacherNameProblem("Wang1", list, 1), "");
-  EXPECT_EQ(TeacherNameProblem("Li", list, 1), kClash);
+  EXPECT_EQ(TeacherNameProblem("Li", list, 1), "教师名与教师“Li2”的课程文件名冲突，请换一个名字！");
   // File names match without regard to case, beyond ASCII too.
   EXPECT_TRUE(SameTeacherName("ａｂ", "ＡＢ"));
   EXPECT_TRUE(SameTeacherName("Ωμ", "ωΜ"));
