@@ -49,8 +49,8 @@ std::string IndexFile(int lessons) {
 
 // The list of the manager: 40 teachers, every other one with a password,
 // and A.
-std::vector<ListedTeacher> Listed() {
-  std::vector<ListedTeacher> listed{{"A", false}};
+std::vector<KnownTeacher> Listed() {
+  std::vector<KnownTeacher> listed{{"A", false}};
   for (int i = 0; i < 40; ++i) listed.push_back({"王老师" + std::to_string(i), i % 2 == 0});
   return listed;
 }
@@ -66,7 +66,7 @@ void BM_ReadIndex(benchmark::State& state) {
 
 void BM_OwnerCheck(benchmark::State& state) {
   const std::string file = IndexFile(int(state.range(0)));
-  const std::vector<ListedTeacher> listed = Listed();
+  const std::vector<KnownTeacher> listed = Listed();
   for (auto _ : state) {
     const IniText index(ReadWholeFile(file).value_or(std::string()));
     if (OthersLesson(index, "A", listed, "A15", 2)) state.SkipWithError("refused");

@@ -48,19 +48,19 @@ bool CouldMake(const std::u32string& teacher, const std::u32string& key) {
 // Whose lesson other than `self`'s a section of the index is (as
 // OthersLesson answers), the section's name and key given.
 std::optional<std::string> OtherTeacher(const IniText& index, const std::string& section, const std::u32string& key,
-                                        const std::u32string& self, const std::vector<ListedTeacher>& listed,
-                                        const std::vector<std::u32string>& listedKeys) {
+                                        const std::u32string& self, const std::vector<KnownTeacher>& known,
+                                        const std::vector<std::u32string>& knownKeys) {
   const std::string owner = index.Value(section, kLessonOwnerKey).value_or(std::string());
   if (!owner.empty()) return gbk::NameKey(owner) == self ? std::nullopt : std::optional<std::string>("");
-  // Without an owner: the listed teachers who could have made it, a
+  // Without an owner: the known teachers who could have made it, a
   // protected one first.
   bool selfProtected = false;
-  const ListedTeacher* other = nullptr;
-  for (size_t i = 0; i < listed.size(); ++i) {
-    if (listedKeys[i] == self) {
-      selfProtected = listed[i].password;
-    } else if (CouldMake(listedKeys[i], key) && (!other || (listed[i].password && !other->password))) {
-      other = &listed[i];
+  const KnownTeacher* other = nullptr;
+  for (size_t i = 0; i < known.size(); ++i) {
+    if (knownKeys[i] == self) {
+      selfProtected = known[i].password;
+    } else if (CouldMake(knownKeys[i], key) && (!other || (known[i].password && !other->password))) {
+      other = &known[i];
     }
   }
   if (!CouldMake(self, key)) return other ? other->name : std::string();
@@ -95,11 +95,11 @@ bool LessonNumbers(const std::string& digits) {
 }
 
 std::optional<std::string> OthersLesson(const IniText& index, const std::string& teacher,
-                                        const std::vector<ListedTeacher>& listed, const std::string& key, int pages) {
+                                        const std::vector<KnownTeacher>& known, const std::string& key, int pages) {
   // Every name is folded once: an index may hold thousands of sections.
   const std::u32string self = gbk::NameKey(teacher), lesson = gbk::NameKey(key);
-  std::vector<std::u32string> listedKeys;
-  for (const ListedTeacher& t : listed) listedKeys.push_back(gbk::NameKey(t.name));
+  std::vector<std::u32string> knownKeys;
+  for (const KnownTeacher& t : known) knownKeys.push_back(gbk::NameKey(t.name));
   for (const std::string& section : index.Sections()) {
     const std::u32string s = gbk::NameKey(section);
     bool share;
@@ -110,7 +110,7 @@ std::optional<std::string> OthersLesson(const IniText& index, const std::string&
     else
       continue;
     if (!share) continue;
-    if (std::optional<std::string> other = OtherTeacher(index, section, s, self, listed, listedKeys)) return other;
+    if (std::optional<std::string> other = OtherTeacher(index, section, s, self, known, knownKeys)) return other;
   }
   return std::nullopt;
 }

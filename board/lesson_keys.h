@@ -42,23 +42,25 @@ bool InDataFolder(const std::string& folder, const std::string& key);
 // 10/1; "10" is none).
 bool LessonNumbers(const std::string& digits);
 
-// A teacher of the manager's list, as the owner check sees it.
-struct ListedTeacher {
+// A teacher of the manager's list, or a name kept by a password (a teacher
+// deleted or renamed away, whose lessons are still found by it), as the
+// owner check sees it.
+struct KnownTeacher {
   std::string name;
   bool password = false;  // a code other than "0"
 };
 
 // Whose lesson other than `teacher`'s a lesson of `pages` pages under `key`
 // has files of: nothing when none, else the other teacher's name, or an
-// empty name for one the index names (or a teacher nobody listed).
+// empty name for one the index names (or a teacher nobody knows).
 //
 // A section of the index that is this lesson or shares a page file with it
 // is another teacher's when it names another owner. One that names none
 // (or an empty one: it was saved by the Windows program, or before owners
 // were recorded) is the lesson of the teacher whose name and two numbers
-// make its key, as it always was; when two teachers of `listed` could have
+// make its key, as it always was; when two teachers of `known` could have
 // made it, it is neither's, unless `teacher` is the only one of them with
 // a password (the one unlocked by it), so that a save never takes it from
 // the teacher who made it.
 std::optional<std::string> OthersLesson(const IniText& index, const std::string& teacher,
-                                        const std::vector<ListedTeacher>& listed, const std::string& key, int pages);
+                                        const std::vector<KnownTeacher>& known, const std::string& key, int pages);

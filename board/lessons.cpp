@@ -11,6 +11,9 @@
 #include "platform/fs/drives.h"
 #include "platform/fs/files.h"
 #include "platform/fs/folders.h"
+#include "platform/text/gbk.h"
+
+#include <set>
 
 TForm6* Form6 = nullptr;
 
@@ -373,11 +376,19 @@ void TForm6::BitBtn1Click(TObject*) {
 // ---- lessons ----
 
 bool TForm6::UseLesson(const IniText& index, int pages, const char* action) {
+  // The teachers of the list, and the names their passwords keep.
   const IniText settings(ReadWholeFile(SettingsFile()).value_or(std::string()));
-  std::vector<ListedTeacher> listed;
-  for (const std::string& name : NamedTeachers())
-    listed.push_back({name, settings.Value(name, "ma").value_or("0") != "0"});
-  if (const std::optional<std::string> other = OthersLesson(index, UnlockedTeacher, listed, LessonKey(), pages)) {
+  const auto protectedName = [&](const std::string& name) { return settings.Value(name, "ma").value_or("0") != "0"; };
+  std::vector<KnownTeacher> known;
+  std::set<std::u32string> names;
+  for (const std::string& name : NamedTeachers()) {
+    known.push_back({name, protectedName(name)});
+    names.insert(gbk::NameKey(name));
+  }
+  for (const std::string& section : settings.Sections())
+    if (!ReservedTeacherName(section) && protectedName(section) && names.insert(gbk::NameKey(section)).second)
+      known.push_back({section, true});
+  if (const std::optional<std::string> other = OthersLesson(index, UnlockedTeacher, known, LessonKey(), pages)) {
     const std::string whose = other->empty() ? "该课程属于其他教师" : "该课程可能属于教师“" + *other + "”";
     ShowPlainMessage(whose + "，不能" + action + "！");
     return false;

@@ -75,8 +75,8 @@ class TForm6 : public TForm {
   void Prompt(const std::string& teacher);
   // Whether the unlocked teacher may open or save ("打开", "保存": the
   // `action`) the lesson named by the controls, of `pages` pages, as the
-  // index holds it (OthersLesson, the teachers of the list with whether
-  // they have a password); says why not, naming the other teacher when
+  // index holds it (OthersLesson: the teachers of the list, whether they
+  // have a password, and the names kept by one); says why not, naming the other teacher when
   // the lesson may be that one's. When it may, the numbers that name the
   // lesson are stored as the teacher's (StoreNumbers).
   bool UseLesson(const IniText& index, int pages, const char* action);

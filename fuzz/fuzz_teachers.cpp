@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // the other's when its key is the other's name and two numbers, and no
   // other listed teacher's could be, or the other alone of those who could
   // make it has a password.
-  std::vector<ListedTeacher> listed;
+  std::vector<KnownTeacher> listed;
   std::vector<std::u32string> nameKeys;
   for (const std::string& name : names) {
     listed.push_back({name, ReadTeacher(ini, name).password != "0"});

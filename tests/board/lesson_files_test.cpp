@@ -775,7 +775,8 @@ TEST_F(LessonFiles, ALessonWithoutOwnerIsTheTeachersWhoseKeyItIs) {
 // holds two teachers who could have made it ("Wang" 1/11 and "Wang1" 1/1
 // are both "Wang111"), it is neither's, unless one alone of them has a
 // password: that one, unlocked by it, opens and saves it; the other is
-// told whose it may be, and no save of the other's takes it.
+// told whose it may be, and no save of the other's takes it. A name kept
+// by a password counts as a teacher of the list.
 TEST_F(LessonFiles, AWindowsLessonTwoListedTeachersCouldHaveMadeIsTheProtectedOnesOrNeithers) {
   const auto windowsLesson = [] {
     QDir(QString::fromStdString(Data())).removeRecursively();
@@ -841,6 +842,19 @@ TEST_F(LessonFiles, AWindowsLessonTwoListedTeachersCouldHaveMadeIsTheProtectedOn
                            other + "”，不能保存！\n");
     EXPECT_EQ(Files(Data()), wangs);
   }
+
+  // Wang deleted, his name kept by his password: Wang1, the only teacher
+  // listed, still does not take his lesson.
+  Write(settings, "[tec]\r\nmum=1\r\nte1=Wang1\r\n[Wang]\r\nma=278417556\r\n");
+  Form6->FormCreate(Form6);
+  Form6->Lock();
+  Write("boxes.log", "");
+  Form6->ListBox1->ItemIndex = 1;
+  Lesson("Wang1", "1", "1");
+  Form6->Show();
+  Open();
+  EXPECT_EQ(Boxes(), "Quarvel\t该课程可能属于教师“Wang”，不能打开！\n");
+  EXPECT_EQ(Files(Data()), wangs);
   remove(settings.c_str());
   Form6->FormCreate(Form6);
   Board(1, 550);
