@@ -66,9 +66,9 @@ namespace {
 // into the text (input_method.h) when the control is to be rendered over
 // `area`, and the cursor is left out of the controls rendered while this
 // lives.
-class TextCursorLeftOut {
+class FocusedTextAsHeld {
  public:
-  TextCursorLeftOut(const QWidget* form, const QRect& area) {
+  FocusedTextAsHeld(const QWidget* form, const QRect& area) {
     QWidget* focus = QApplication::focusWidget();
     if (!focus || !form->isAncestorOf(focus)) return;
     // The focus may rest on a control's viewport.
@@ -81,7 +81,7 @@ class TextCursorLeftOut {
     if (text_) width_ = text_->cursorWidth(), text_->setCursorWidth(0);
     if (plain_) width_ = plain_->cursorWidth(), plain_->setCursorWidth(0);
   }
-  ~TextCursorLeftOut() {
+  ~FocusedTextAsHeld() {
     if (text_) text_->setCursorWidth(width_);
     if (plain_) plain_->setCursorWidth(width_);
   }
@@ -101,7 +101,7 @@ QImage FormSurface::Read(const QRect& area) const {
     out = image_.copy(area);
   }
   if (out.isNull() || !form_ || !OnGuiThread()) return out;
-  std::optional<TextCursorLeftOut> cursor;
+  std::optional<FocusedTextAsHeld> focusedText;
   QPainter* painter = nullptr;
   for (QObject* o : form_->children()) {
     auto* w = qobject_cast<QWidget*>(o);
@@ -110,7 +110,7 @@ QImage FormSurface::Read(const QRect& area) const {
     if (part.isEmpty()) continue;
     if (!painter) {
       painter = new QPainter(&out);
-      cursor.emplace(form_, area);
+      focusedText.emplace(form_, area);
     }
     // Each child paints its own background; graphic controls that paint
     // none (flat buttons) let the surface and lower siblings show.
