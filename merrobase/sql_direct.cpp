@@ -576,7 +576,8 @@ int CSQLDirect::ExecuteSQL_GetBinaryFile(const char* sql, CString& path, int chu
     return 0;
   const CString name(stored);
   if (!IsBareFileName(name) || path.IsEmpty()) return 0;
-  if (!EndsWithSeparator(path)) path += "\\";
+  // A Linux folder (the host may name one) takes its own separator.
+  if (!EndsWithSeparator(path)) path += path[0] == '/' ? "/" : "\\";
   path += name;
 
   // The file appears whole once every piece is in, or not at all.

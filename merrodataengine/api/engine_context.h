@@ -193,11 +193,13 @@ int On_Get_Stroke_Rgn(EngineContext* context);
 // strSlot34 begins with (0 for a character) on a thread of its own, with
 // the whole block as its parameters: nSlot00 1 draws the outline first;
 // strokes nSlot04 (<= 0: 1) to nSlot08 (<= 0: the last); offset nSlot0C,
-// nSlot30 (negative: 0); scale dSlot10 (negative: 1.0); delays dSlot18 per
+// nSlot30 (negative: 0); scale dSlot10 (negative: 1.0; one that is no
+// number is refused, code 5); delays dSlot18 per
 // swept line and dSlot20 per stroke in ms (negative: 10, 60); pSlot28 the
 // CWnd that is drawn on and gets progress message WM_USER + 2000; nSlot2C
 // the stroke colour; strSlot38 the background colour in decimal. 1 once
-// the thread runs (the fill may still refuse and tell the window so). 0,
+// the thread runs (the fill may still refuse and tell the window so; a
+// last stroke before the first, after the defaults, is 1 and no message). 0,
 // nothing sent, before an On_Get_Scale on that outline (pool index 0 for a
 // character) has given it an area to fill. Strokes land where
 // On_Draw_Stroke paints them at the same scale and offset, and the outline

@@ -26,10 +26,10 @@
 // every line and posts progress message kFillMessage to that window:
 //   wParam 0  a fill was asked for (lParam 0)
 //          5  refused: busy, strokes outside 1..S or reversed, a negative
-//             delay, scale 0, or a scale and offset at which the character
-//             does not fit the largest drawing (FitsDrawing; a fill
-//             refused because another runs tells
-//             only its own window: the running fill keeps its receiver)
+//             delay, scale 0 or no number, or a scale and offset at which
+//             the character does not fit the largest drawing (FitsDrawing;
+//             a fill refused because another runs tells only its own
+//             window: the running fill keeps its receiver)
 //          6  stopped: the exit flag was 1 (before the start, a stroke, or
 //             during the last stroke)
 //          7  refused: no memory for the region object

@@ -47,7 +47,9 @@ unsigned int On_Fill_Thread(COutLine* o, const EngineParams& p, HWND wnd, CDC* d
   }
   o->Fill(wnd, dc, p.nSlot00, first, last, (unsigned long)p.nSlot2C,
           (unsigned long)atol(p.strSlot38), std::max(p.nSlot0C, 0), std::max(p.nSlot30, 0),
-          p.dSlot10 >= 0 ? p.dSlot10 : 1.0, Delay(p.dSlot18, 10), Delay(p.dSlot20, 60), claimed);
+          // Only a negative scale stands for 1; one that is no number is
+          // refused as the other scales no drawing can take.
+          p.dSlot10 < 0 ? 1.0 : p.dSlot10, Delay(p.dSlot18, 10), Delay(p.dSlot20, 60), claimed);
   return 1;
 }
 

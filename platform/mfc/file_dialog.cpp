@@ -1,6 +1,5 @@
 #include "platform/mfc/file_dialog.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QStringList>
 
@@ -19,7 +18,7 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszF
 
 INT_PTR CFileDialog::DoModal() {
   if (m_pParentWnd) return IDCANCEL;
-  std::optional<QString> chosen = win::RunFileDialog([this](QFileDialog& d) {
+  std::optional<QString> chosen = win::RunFileDialog([this](win::FileDialog& d) {
     d.setOption(QFileDialog::HideNameFilterDetails);  // the description only
     if (m_bOpenFileDialog) {
       d.setAcceptMode(QFileDialog::AcceptOpen);
@@ -33,10 +32,10 @@ INT_PTR CFileDialog::DoModal() {
     d.setDefaultSuffix(ext.startsWith('.') ? ext.mid(1) : ext);
     const QStringList filters = win::NameFilters(gbk::ToQString(LPCTSTR(m_strFilter)));
     if (!filters.isEmpty()) d.setNameFilters(filters);
-    // A bare name starts in the current folder, not where the last dialog was.
-    d.setDirectory(QDir::current());
-    if (!m_strFileName.IsEmpty())
-      d.selectFile(QDir::current().absoluteFilePath(QString::fromStdString(winpath::ToLinux(LPCTSTR(m_strFileName)))));
+    d.SetPathMustExist((m_dwFlags & OFN_PATHMUSTEXIST) != 0);
+    // The current folder when it lies on a drive, not where the last dialog
+    // was; a name with a folder of its own opens there.
+    d.Start("", LPCTSTR(m_strFileName));
   });
   if (!chosen) return IDCANCEL;
   m_strPathName = winpath::ToWindows(chosen->toStdString()).c_str();

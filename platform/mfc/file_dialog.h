@@ -1,6 +1,7 @@
 // CFileDialog: the class library's open and save dialog, over the win
-// facility's file dialog (Qt's own widgets; answered and logged for tests as
-// win/file_dialog.h says). Texts are GBK; names are the system's paths.
+// facility's file dialog (Qt's own widgets over the drives, answered and
+// logged for tests as win/file_dialog.h says). Texts are GBK; names are the
+// system's paths.
 #pragma once
 #include "platform/mfc/cstring.h"
 #include "platform/mfc/object.h"
@@ -10,9 +11,11 @@ class CWnd;
 class CFileDialog : public CObject {
  public:
   // lpszDefExt: appended (after a dot) to a chosen name without extension.
-  // lpszFileName: the name (with or without folder) the dialog starts on.
-  // dwFlags: OFN_FILEMUSTEXIST (open only), OFN_OVERWRITEPROMPT (save only);
-  // OFN_PATHMUSTEXIST holds always (only existing folders can be chosen) and
+  // lpszFileName: the name the dialog starts on, in its own folder when it
+  // names one on a drive, else in the current folder when that lies on a
+  // drive, else in "C:".
+  // dwFlags: OFN_FILEMUSTEXIST (open only), OFN_OVERWRITEPROMPT (save only),
+  // OFN_PATHMUSTEXIST (a typed name in a missing folder is refused);
   // OFN_HIDEREADONLY is the only form (there is no read-only box).
   // lpszFilter: "description|patterns|...||", patterns separated by ';';
   // "*.*" means every file.
@@ -24,8 +27,8 @@ class CFileDialog : public CObject {
   // IDOK once a file is chosen, else IDCANCEL (also when the process has no
   // Qt application to show the dialog, or an owner was given).
   virtual INT_PTR DoModal();
-  // The chosen file's full path (GBK; a Linux path spelt as the system
-  // spells paths), empty before an IDOK.
+  // The chosen file's full path, a drive path ("D:\data\a.txt", GBK),
+  // empty before an IDOK.
   CString GetPathName() const { return m_strPathName; }
 
  private:

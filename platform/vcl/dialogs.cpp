@@ -32,17 +32,6 @@ QWidget* DialogParent() {
   return f && f->isVisible() && f->isEnabled() ? f : nullptr;
 }
 
-// Where a file dialog opens: the folder asked for, else the current one, on
-// a drive; "C:\" when it lies on none (the program folder, say), so that the
-// dialog never shows a path the system does not have.
-std::string StartFolder(const AnsiString& initialDir) {
-  const std::string folder =
-      initialDir.empty() ? QDir::currentPath().toStdString() : winpath::ToLinux(initialDir);
-  const std::string onDrive = winpath::ToWindows(folder);
-  const bool drive = onDrive.size() >= 3 && onDrive[1] == ':' && onDrive[2] == '\\';
-  return drive ? folder : winpath::ToLinux("C:\\");
-}
-
 bool IsCancel(const win::ScriptedAnswer& a) { return a.word == "CANCEL" && a.rest.isEmpty(); }
 
 }  // namespace
@@ -66,7 +55,7 @@ bool TColorDialog::Execute() {
 bool TOpenDialog::Run(bool save) {
   const QStringList filters = win::NameFilters(gbk::ToQString(filter_));
   int chosenFilter = -1;
-  const std::optional<QString> chosen = win::RunFileDialog([&](QFileDialog& d) {
+  const std::optional<QString> chosen = win::RunFileDialog([&](win::FileDialog& d) {
     if (QWidget* parent = DialogParent()) d.setParent(parent, d.windowFlags());
     d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(save || !options_.Contains(ofFileMustExist) ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -78,13 +67,8 @@ bool TOpenDialog::Run(bool save) {
       d.setNameFilters(filters);
       d.selectNameFilter(filters.value(std::clamp(filterIndex_, 1, int(filters.size())) - 1));
     }
-    const QDir start(QString::fromStdString(StartFolder(initialDir_)));
-    d.setDirectory(start);
-    // A bare name is offered in the dialog's folder.
-    const bool bare = fileName_.find_first_of("\\/:") == AnsiString::npos;
-    if (!fileName_.empty())
-      d.selectFile(start.absoluteFilePath(bare ? gbk::ToQString(fileName_)
-                                               : QString::fromStdString(winpath::ToLinux(fileName_))));
+    d.Start(initialDir_, fileName_);
+    d.SetPathMustExist(options_.Contains(ofPathMustExist));
     if (!defaultExt_.empty()) d.setDefaultSuffix(gbk::ToQString(defaultExt_));
     QObject::connect(&d, &QFileDialog::filterSelected, [&](const QString& f) { chosenFilter = int(filters.indexOf(f)); });
   });

@@ -57,9 +57,13 @@ typedef vcl::EnumSet<TOpenOption> TOpenOptions;
 
 // Filter is "text|mask[;mask]|text|mask..." ("*.*": every file); masks
 // match names ignoring case. FilterIndex counts from 1. FileName and
-// InitialDir are the system's (GBK Windows) paths; a bare FileName lies in
-// InitialDir, else in the current folder. Without a Title the dialog is
-// "打开" (open) or "另存为" (save). The current folder never changes.
+// InitialDir are the system's (GBK Windows) paths: the dialog opens on
+// InitialDir (else the current folder) when it lies on a drive, else on
+// "C:", and offers a bare FileName there (one with a folder of its own on
+// a drive, in that folder); the name chosen is a drive path. ofFileMustExist
+// and ofPathMustExist refuse a typed name as the system does
+// (win/file_dialog.h). Without a Title the dialog is "打开" (open) or
+// "另存为" (save). The current folder never changes.
 class TOpenDialog : public TCommonDialog {
  public:
   explicit TOpenDialog(TComponent* owner) : TCommonDialog(owner) {}

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+#include "platform/vcl/input_method.h"
+
 namespace vcl {
 namespace {
 bool OnGuiThread() {
@@ -59,11 +61,14 @@ void FormSurface::Show(const QRect& r) {
 namespace {
 
 // A focused text control paints its blinking cursor in the cursor's on
-// phase; that cursor is no part of what the control shows, so it is left
-// out of the controls rendered while this lives.
-class TextCursorLeftOut {
+// phase, and a word an input method is composing in it with the method's
+// decoration; neither is part of what the control holds. The word is put
+// into the text (input_method.h) when the control is to be rendered over
+// `area`, and the cursor is left out of the controls rendered while this
+// lives.
+class FocusedTextAsHeld {
  public:
-  explicit TextCursorLeftOut(const QWidget* form) {
+  FocusedTextAsHeld(const QWidget* form, const QRect& area) {
     QWidget* focus = QApplication::focusWidget();
     if (!focus || !form->isAncestorOf(focus)) return;
     // The focus may rest on a control's viewport.
@@ -71,10 +76,12 @@ class TextCursorLeftOut {
       text_ = qobject_cast<QTextEdit*>(w);
       plain_ = qobject_cast<QPlainTextEdit*>(w);
     }
+    if (text_ && QRect(text_->mapTo(form, QPoint()), text_->size()).intersects(area))
+      vcl::CommitComposition(text_);
     if (text_) width_ = text_->cursorWidth(), text_->setCursorWidth(0);
     if (plain_) width_ = plain_->cursorWidth(), plain_->setCursorWidth(0);
   }
-  ~TextCursorLeftOut() {
+  ~FocusedTextAsHeld() {
     if (text_) text_->setCursorWidth(width_);
     if (plain_) plain_->setCursorWidth(width_);
   }
@@ -94,7 +101,7 @@ QImage FormSurface::Read(const QRect& area) const {
     out = image_.copy(area);
   }
   if (out.isNull() || !form_ || !OnGuiThread()) return out;
-  std::optional<TextCursorLeftOut> cursor;
+  std::optional<FocusedTextAsHeld> focusedText;
   QPainter* painter = nullptr;
   for (QObject* o : form_->children()) {
     auto* w = qobject_cast<QWidget*>(o);
@@ -103,7 +110,7 @@ QImage FormSurface::Read(const QRect& area) const {
     if (part.isEmpty()) continue;
     if (!painter) {
       painter = new QPainter(&out);
-      cursor.emplace(form_);
+      focusedText.emplace(form_, area);
     }
     // Each child paints its own background; graphic controls that paint
     // none (flat buttons) let the surface and lower siblings show.

@@ -30,7 +30,8 @@ class FormSurface : public gdi::Surface {
   void Draw(const std::function<QRect(QImage&)>& draw) override;
   // Only the children over `area` are rendered, and none when no visible
   // child lies there (then it is a copy of the surface's own pixels); a
-  // focused text control is rendered without its blinking cursor.
+  // focused text control is rendered without its blinking cursor, and with
+  // the word an input method was composing in it put into its text.
   QImage Read(const QRect& area) const override;
 
   // New size; kept top-left, new pixels get `fill` (RGB32).

@@ -164,12 +164,14 @@ void TRichEditStrings::Clear() { edit_->Clear(); }
 void TRichEditStrings::LoadFromFile(const AnsiString& fileName) {
   const std::optional<std::string> bytes = ReadWholeFile(fileName);
   if (!bytes) throw EFOpenError(fileName);
+  edit_->CommitComposition();
   QTextDocument* doc = edit_->Inner()->document();
   if (edit_->GetPlainText() || !vcl::rtf::Read(*bytes, doc)) SetPlain(doc, *bytes, edit_->FontFormat());
   edit_->Inner()->moveCursor(QTextCursor::Start);
 }
 
 void TRichEditStrings::SaveToFile(const AnsiString& fileName) const {
+  edit_->CommitComposition();
   const QTextDocument* doc = edit_->Inner()->document();
   const std::string bytes = edit_->GetPlainText() ? TextOf(doc) : vcl::rtf::Write(*doc);
   if (!WriteWholeFile(fileName, bytes)) throw EFCreateError(fileName);
@@ -197,11 +199,28 @@ TRichEdit::TRichEdit(TComponent* owner)
   FontChanged();
 }
 
-TRichEdit::~TRichEdit() { edit_->removeEventFilter(this); }
+// The engine taken goes back before the program ends: the desktop keeps it.
+TRichEdit::~TRichEdit() {
+  edit_->removeEventFilter(this);
+  if (tookInputMethod_) vcl::GiveBackInputMethod();
+  vcl::FinishInputMethodRequests(2000);
+}
 
-AnsiString TRichEdit::GetText() const { return TextOf(edit_->document()); }
+AnsiString TRichEdit::GetText() const {
+  CommitComposition();
+  return TextOf(edit_->document());
+}
 
-void TRichEdit::SetText(const AnsiString& t) { SetPlain(edit_->document(), t, FontFormat()); }
+void TRichEdit::SetText(const AnsiString& t) {
+  CommitComposition();
+  SetPlain(edit_->document(), t, FontFormat());
+}
+
+void TRichEdit::Clear() {
+  CommitComposition();
+  edit_->clear();
+  ApplyFont();
+}
 
 TBorderStyle TRichEdit::GetBorderStyle() const { return edit_->frameShape() == QFrame::NoFrame ? bsNone : bsSingle; }
 
@@ -246,12 +265,24 @@ bool TRichEdit::event(QEvent* e) {
   return TWinControl::event(e);
 }
 
+// The input method the control asks for is its own while it has the focus
+// (a popup of its own aside): the desktop's other programs get theirs back
+// when the focus leaves, and the word being composed stays here.
 bool TRichEdit::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == edit_ && e->type() == QEvent::FocusIn &&
-      static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason && !imeName_.empty())
-    vcl::RequestInputMethod(imeName_);
+  const bool focus = e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut;
+  if (watched == edit_ && focus && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
+    if (e->type() == QEvent::FocusIn) {
+      if (!imeName_.empty()) tookInputMethod_ = vcl::TakeInputMethod(imeName_) || tookInputMethod_;
+    } else {
+      vcl::CommitComposition(edit_);
+      if (tookInputMethod_) vcl::GiveBackInputMethod();
+      tookInputMethod_ = false;
+    }
+  }
   return TWinControl::eventFilter(watched, e);
 }
+
+void TRichEdit::CommitComposition() const { vcl::CommitComposition(edit_); }
 
 void TRichEdit::ColorChanged() {
   QPalette p = edit_->palette();

@@ -6,9 +6,14 @@
 // Font is the look of the whole text: assigning it restyles every
 // character and the text typed next. SelAttributes is the look of the
 // selection. Color is the background. Chinese input comes through the
-// desktop's input method as in every Qt text widget; ImeName names the
-// input method to switch to whenever the control gets the focus
-// (input_method.h), empty for the desktop's own choice.
+// desktop's input method as in every Qt text widget. A word the input
+// method is still composing is put into the text, as confirmed, before the
+// text is read (Text, Lines->SaveToFile, a picture of the control taken
+// from its form) or left (Clear, Text or Lines->LoadFromFile replacing it,
+// the focus going elsewhere): it belongs to this text and to no other.
+// ImeName names the input method engine to switch to whenever the control
+// gets the focus, empty for the desktop's own choice; the engine active
+// before is switched back to when the focus leaves (input_method.h).
 #pragma once
 #include <QTextEdit>
 #include <memory>
@@ -96,7 +101,9 @@ class TRichEdit : public TWinControl {
   // nothing when the clipboard is empty.
   void PasteFromClipboard();
   void SelectAll() { edit_->selectAll(); }
-  void Clear() { edit_->clear(), ApplyFont(); }
+  void Clear();
+  // Puts the word being composed into the text (input_method.h).
+  void CommitComposition() const;
   void SetFocus() override { edit_->setFocus(Qt::OtherFocusReason); }
 
   QTextEdit* Inner() const { return edit_; }
@@ -116,6 +123,7 @@ class TRichEdit : public TWinControl {
   QTextEdit* edit_;
   bool plainText_ = false;
   AnsiString imeName_;
+  bool tookInputMethod_ = false;
   std::unique_ptr<TRichEditStrings> lines_;
   std::unique_ptr<TTextAttributes> selAttributes_;
 };

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWebEngineView>
 #include <QWindow>
@@ -459,6 +461,100 @@ TEST_F(Panel, EveryStampOfAFocusedNoteLeavesItsBlinkingCursorOut) {
     EXPECT_FALSE(Changed(stamped, plain).isValid()) << k.what << ": the page differs from the note in "
                                                     << Changed(stamped, plain).x() << "," << Changed(stamped, plain).y();
     if (Form3->Panel5->Visible()) Form3->SpeedButton30Click(nullptr);
+    SetUp();
+  }
+}
+
+// A word the input method is still composing (pinyin typed, its candidate
+// shown in the note, not yet confirmed) belongs to the note it was typed in:
+// leaving the page, picking another in the strip, opening the settings and
+// flattening the note all put it into that note's file first, and no page
+// keeps the decoration of the composition.
+TEST_F(Panel, AWordBeingComposedStaysWithTheNoteItWasTypedIn) {
+  QTextEdit* note = Form3->RichEdit1->Inner();
+  auto composed = [note] { return note->textCursor().block().layout()->preeditAreaText(); };
+  // As the input method sends it: the word, underlined (red here, to be seen).
+  auto compose = [&](const char* word) {
+    QTextCharFormat decoration;
+    decoration.setFontUnderline(true);
+    decoration.setBackground(QColor(255, 0, 0));
+    const QString w = QString::fromUtf8(word);
+    QInputMethodEvent composing(w, {{QInputMethodEvent::TextFormat, 0, int(w.size()), decoration}});
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &composing);
+    return composed() == w;
+  };
+  auto rtf = [](const char* utf8) {
+    std::string out;
+    for (unsigned char c : gbk::FromUtf8(utf8)) {
+      char hex[8];
+      snprintf(hex, sizeof hex, "\\'%02x", c);
+      out += c >= 0x80 ? std::string(hex) : std::string(1, char(c));
+    }
+    return out;
+  };
+  auto redOnPage = [] {
+    const QImage page = PageImage(1);
+    int n = 0;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x) n += (page.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+    return n;
+  };
+  // Page 2 with a note of its own, to be picked in the strip.
+  auto secondNotePage = [&] {
+    Form3->Pages[2] = TForm3::NewPageBitmap();
+    Form3->FillPage(2, TColor(0x00FF00));
+    Form3->PageCount = 2;
+    Form3->SetPanelKind(2, 1);
+    Form3->PanelLeft[2] = 0, Form3->PanelTop[2] = 41, Form3->PanelWidth[2] = 368, Form3->PanelHeight[2] = H - 45;
+    std::ofstream(NoteFile(2), std::ios::binary) << "NOTE2";
+  };
+  bool settingsChecked = false;
+  const struct {
+    const char* what;
+    std::function<bool()> leave;
+  } kWays[] = {
+      {"page turn",
+       [] {
+         return Click(Form3->SpeedButton12, [] { return Form3->CurrentPage == 2; }) &&
+                Click(Form3->SpeedButton11, [] { return Form3->CurrentPage == 1; });
+       }},
+      {"strip pick",
+       [&] {
+         secondNotePage();
+         Form3->ScrollBar1->SmallChange = 2;
+         if (!Click(Form3->SpeedButton1, [] { return Form3->Panel5->Visible(); })) return false;
+         const TPoint p = Form3->Image3->ClientToScreen(Point(W * 3 / 4, 100));
+         return Xdo(At(p.X, p.Y) + " click 1") && WaitFor([] { return Form3->CurrentPage == 2; }) &&
+                Form3->RichEdit1->Text() == "NOTE2" && Bytes(NoteFile(2)) == "NOTE2";
+       }},
+      {"settings",
+       [&] {
+         // The file as the lesson manager finds it, while it is up.
+         QTimer close;
+         QObject::connect(&close, &QTimer::timeout, [&] {
+           if (!Form6->isVisible()) return;
+           settingsChecked = Bytes(NoteFile(1)).find(rtf(u8"中文ab数学")) != std::string::npos;
+           Form6->ModalResult = mrCancel;
+           close.stop();
+         });
+         close.start(20);
+         settingsChecked = false;
+         return Click(Form3->SpeedButton6, [&] { return !close.isActive() && !Form6->isVisible(); }) && settingsChecked;
+       }},
+      {"close and flatten", [] { return Press(Form3->SpeedButton41, [] { return !Form3->Panel4->Visible(); }); }},
+      {"flatten into a layer", [] { return Press(Form3->SpeedButton31, [] { return !Form3->Panel4->Visible(); }); }},
+  };
+  for (const auto& w : kWays) {
+    SCOPED_TRACE(w.what);
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Type(u8"中文", "ab", "中文ab"));
+    ASSERT_TRUE(compose(u8"数学"));
+    ASSERT_EQ(note->toPlainText(), QString::fromUtf8(u8"中文ab"));  // shown, not yet in the text
+    ASSERT_TRUE(w.leave());
+    EXPECT_EQ(composed(), "");
+    EXPECT_NE(Bytes(NoteFile(1)).find(rtf(u8"中文ab数学")), std::string::npos) << Bytes(NoteFile(1));
+    EXPECT_EQ(redOnPage(), 0);
+    if (Form3->CurrentPage == 1 && Form3->Panel4->Visible()) EXPECT_EQ(Form3->RichEdit1->Text(), "中文ab数学");
     SetUp();
   }
 }

@@ -19,7 +19,9 @@
 #include "board/teachers.h"
 #include "platform/fs/inifile.h"
 #include "platform/fs/path.h"
+#include "platform/text/gbk.h"
 #include "tests/board/pages_test.h"
+#include "tests/platform/win/dialog_person.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +200,20 @@ TEST_F(Import, OneChosenFileGoesIntoTheRowAfterTheLastPath) {
   std::string line;
   std::getline(log, line);
   EXPECT_EQ(line, u8"提示信息\t图片已满，不能再导入！");
+}
+
+// 浏览 as a teacher uses it: a drive path typed into its dialog names the
+// picture, whose path the list keeps as typed.
+TEST_F(Import, BrowseTakesATypedDrivePath) {
+  const std::string course = winpath::ToLinux(gbk::FromUtf8(u8"D:\\课程资料"));
+  ASSERT_TRUE(Picture(course + u8"/图.png", "40x40", "lime"));
+  Form12->ListBox1->Items->Clear();
+  test::DialogPerson person({{QString::fromUtf8(u8"D:\\课程资料\\图.png"), ""}}, "answers");
+  ASSERT_TRUE(Click(Form12->BitBtn1, [] { return Form12->ListBox1->Items->Count == 1; }));
+  EXPECT_EQ(Form12->ListBox1->Items->Strings[0](), gbk::FromUtf8(u8"D:\\课程资料\\图.png"));
+  EXPECT_EQ(GalleryPixel(50, 50), kGreen);
+  ASSERT_FALSE(person.Seen().empty());
+  EXPECT_FALSE(person.Seen()[0].lookIn.startsWith('/')) << person.Seen()[0].lookIn.toStdString();
 }
 
 TEST_F(Import, AClickOnAFolderOpensIt) {

@@ -2,6 +2,7 @@
 // button against the windows of another X client standing in for the
 // writing program and the taskbar.
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "board/writing_panel.h"
@@ -10,6 +11,7 @@
 #include "platform/win/timing.h"
 #include "platform/win/window_walk.h"
 #include "tests/board/board_test.h"
+#include "tests/platform/win/dialog_person.h"
 #include "tests/platform/win/test_support.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +118,43 @@ TEST_F(WritingPanel, AFileThatCannotBeReadIsReportedAndTheMemoStays) {
   EXPECT_NE(Read("boxes.log").find("Quarvel\tCannot open file"), std::string::npos) << Read("boxes.log");
   EXPECT_EQ(Form14->Memo1->Lines->Count(), lines);
   EXPECT_TRUE(Form14->Visible());
+}
+
+// The teacher types drive paths into the open dialog, as the system names
+// files: the file named is read; a folder or a file that is not there is
+// reported by the file's own error, naming it as typed.
+TEST_F(WritingPanel, TheOpenDialogTakesTypedDrivePaths) {
+  Start();
+  const std::string course = winpath::ToLinux(gbk::FromUtf8(u8"D:\\课程资料"));
+  std::filesystem::create_directories(course);
+  std::ofstream(course + u8"/测试文件.dat", std::ios::binary) << gbk::FromUtf8(u8"山水\r\n");
+  const struct {
+    const char* typed;  // UTF-8
+    std::string answer;  // for the message that follows the dialog
+    const char* reported;  // UTF-8, in the message's log line
+  } kCases[] = {
+      {u8"D:\\课程资料\\测试文件.dat", "", ""},
+      {u8"D:\\没有的文件夹\\测试文件.dat", "OK", u8"Quarvel\tCannot open file D:\\\\没有的文件夹\\\\测试文件.dat"},
+      {u8"D:\\课程资料\\没有.dat", "OK", u8"Quarvel\tCannot open file D:\\\\课程资料\\\\没有.dat"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    Form14->Memo1->Lines->Clear();
+    Form14->OpenDialog1->FileName = "";
+    remove("boxes.log");
+    test::DialogPerson person({{QString::fromUtf8(c.typed), c.answer}}, "answers");
+    ASSERT_TRUE(Click(Form14->SpeedButton2, [&] { return person.Done() == 1 && !Form14->OpenDialog1->FileName().empty(); }));
+    EXPECT_EQ(Form14->OpenDialog1->FileName(), gbk::FromUtf8(c.typed));
+    ASSERT_FALSE(person.Seen().empty());
+    EXPECT_EQ(person.Seen()[0].lookIn, "C:\\");  // it opened on a drive
+    if (*c.reported) {
+      EXPECT_TRUE(WaitFor([&] { return Read("boxes.log").find(c.reported) != std::string::npos; })) << Read("boxes.log");
+      EXPECT_EQ(Form14->Memo1->Lines->Count(), 0);
+    } else {
+      ASSERT_EQ(Form14->Memo1->Lines->Count(), 1);
+      EXPECT_EQ(Form14->Memo1->Lines->Strings[0], "山水");
+    }
+  }
 }
 
 TEST_F(WritingPanel, TheTimerKeepsTheWritingWindowAtTheBottomAndExitClosesItAndTheOtherMatch) {

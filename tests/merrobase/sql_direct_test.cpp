@@ -393,13 +393,16 @@ TEST_F(BinaryColumns, TenBytesGoInPiecesOfThreeAndComeBackInPiecesOfFour) {
 TEST_F(BinaryColumns, AFileLargerThanTheChunkRoundTripsIntoTheFolder) {
   const std::string bytes = Bytes(100003, 1);
   ASSERT_EQ(Store(1, "x.bin", bytes, 4096), 1);
-  const char* folders[] = {"D:\\out", "D:\\out\\", "D:/out/"};
-  const char* paths[] = {"D:\\out\\x.bin", "D:\\out\\x.bin", "D:/out/x.bin"};
-  for (int i = 0; i < 3; ++i) {
+  // A host may name the folder by its Linux path too: the name joins it as
+  // one of its own files.
+  const std::string onDisk = out_.string();
+  const std::string folders[] = {"D:\\out", "D:\\out\\", "D:/out/", onDisk};
+  const std::string paths[] = {"D:\\out\\x.bin", "D:\\out\\x.bin", "D:/out/x.bin", onDisk + "/x.bin"};
+  for (int i = 0; i < 4; ++i) {
     fs::remove(out_ / "x.bin");
-    CString path = folders[i];
+    CString path = folders[i].c_str();
     ASSERT_EQ(db_.ExecuteSQL_GetBinaryFile(Row(1).c_str(), path, 5000), 1) << folders[i];
-    EXPECT_EQ(path, paths[i]);
+    EXPECT_EQ(std::string(path), paths[i]);
     EXPECT_EQ(Slurp((out_ / "x.bin").string()), bytes);
   }
   // The value also comes back in memory, in one piece as large as itself.

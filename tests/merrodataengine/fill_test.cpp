@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <mutex>
 #include <sstream>
@@ -160,6 +161,7 @@ TEST_F(FillTest, ProgressMessages) {
       {"beyond the strokes", 5, 6, 0.5, "0 5"},
       {"scale 0", 1, 3, 0, "0 5"},
       {"a scale past the largest drawing", 1, 3, 1e300, "0 5"},
+      {"a scale that is no number", 1, 3, std::nan(""), "0 5"},
       {"first after the default last", 5, 0, 0.5, ""},
       {"reversed", 3, 2, 0.5, ""},
   };

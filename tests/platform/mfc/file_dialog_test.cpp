@@ -52,7 +52,8 @@ TEST_F(FileDialogTest, OpenAndSaveTakeTheFilterFormAndGiveTheSystemsPath) {
                            u8"文本文件 (*.txt) (*.txt *.text);;所有文件 (*)"),
             std::string::npos)
       << open_line;
-  EXPECT_NE(log.find("\tSAVE\t" + dir_ + "new.txt\t"), std::string::npos) << log;
+  // A bare name opens in the current folder when it lies on a drive, else in C:\.
+  EXPECT_NE(log.find("\tSAVE\t" + winpath::DrivesRoot() + "/C/new.txt\t"), std::string::npos) << log;
 }
 
 TEST_F(FileDialogTest, APersonTypesANameAndTheDefaultExtensionIsAdded) {

@@ -8,6 +8,7 @@
 #include <QInputMethodEvent>
 #include <QProcess>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QWindow>
 
@@ -264,51 +265,196 @@ TEST_F(RichEdit, PasteTakesAnotherClientsClipboardOverTheSelection) {
   EXPECT_EQ(e->Text(), "a粘贴的字黑板");
 }
 
-TEST_F(RichEdit, TheFocusAsksForTheNamedInputMethodOfTheDesktopsFramework) {
-  // Stand-ins for the frameworks' commands, recording how they were called.
-  const std::string bin = test::Shell("pwd | tr -d '\\n'") + "/im-bin";
-  const std::string log = bin + "/calls";
-  mkdir(bin.c_str(), 0755);
-  auto tool = [&](const char* name) {
-    const std::string path = bin + "/" + name;
-    std::ofstream(path) << "#!/bin/sh\necho \"$(basename \"$0\") $*\" >> '" << log << "'\n";
-    chmod(path.c_str(), 0755);
-  };
-  tool("ibus");
-  tool("fcitx-remote");
-  const std::string path = getenv("PATH");
-  setenv("PATH", (bin + ":" + path).c_str(), 1);
-  auto calls = [&](size_t n) {
+// Stand-ins for the frameworks' commands in a folder put first on PATH:
+// each records how it was called and keeps the active engine in a file, as
+// the framework's daemon would; a switch to `slow` takes a while, so that a
+// switch back started meanwhile would overtake it.
+class InputMethodStandIns {
+ public:
+  InputMethodStandIns(const std::string& active, const std::string& slow) {
+    mkdir(bin_.c_str(), 0755);
+    remove(calls_.c_str());
+    std::ofstream(engine_) << active << "\n";
+    Tool("ibus", "engine", "engine", slow);
+    Tool("fcitx-remote", "-n", "-s", slow);
+    setenv("PATH", (bin_ + ":" + path_).c_str(), 1);
+  }
+  ~InputMethodStandIns() {
+    setenv("PATH", path_.c_str(), 1);
+    unsetenv("QT_IM_MODULE");
+    unsetenv("XMODIFIERS");
+  }
+  // The calls once there are n of them, one a line.
+  std::string Calls(size_t n) const {
     std::string text;
     test::WaitFor([&] {
-      text = Bytes(log);
+      text = Bytes(calls_);
       return std::count(text.begin(), text.end(), '\n') >= long(n);
-    }, 5000);
+    }, 10000);
     return text;
-  };
+  }
+  std::string Active() const {
+    std::string e = Bytes(engine_);
+    return e.substr(0, e.find('\n'));
+  }
 
+ private:
+  void Tool(const char* name, const char* ask, const char* choose, const std::string& slow) {
+    const std::string path = bin_ + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\n"
+                        << "echo \"$(basename \"$0\") $*\" >> '" << calls_ << "'\n"
+                        << "[ \"$1 $#\" = '" << ask << " 1' ] && exec cat '" << engine_ << "'\n"
+                        << "[ \"$1\" = '" << choose << "' ] || exit 1\n"
+                        << "[ \"$2\" = '" << slow << "' ] && sleep 0.3\n"
+                        << "echo \"$2\" > '" << engine_ << "'\n";
+    chmod(path.c_str(), 0755);
+  }
+  const std::string path_ = getenv("PATH");
+  const std::string bin_ = test::Shell("pwd | tr -d '\\n'") + "/im-bin";
+  const std::string calls_ = bin_ + "/calls", engine_ = bin_ + "/engine";
+};
+
+TEST_F(RichEdit, TheNamedInputMethodIsTheNotesWhileItHasTheFocusAndTheOneBeforeComesBack) {
+  InputMethodStandIns im("xkb:us::eng", u8"手写输入");
+  // Nothing is asked without a name or a framework.
   unsetenv("QT_IM_MODULE");
   unsetenv("XMODIFIERS");
-  EXPECT_FALSE(vcl::RequestInputMethod("手写"));
+  EXPECT_FALSE(vcl::TakeInputMethod("手写"));
   setenv("XMODIFIERS", "@im=ibus", 1);
-  EXPECT_FALSE(vcl::RequestInputMethod(""));
-  EXPECT_TRUE(vcl::RequestInputMethod("手写"));
-  EXPECT_EQ(calls(1), u8"ibus engine 手写\n");
+  EXPECT_FALSE(vcl::TakeInputMethod(""));
+  vcl::GiveBackInputMethod();  // none taken: nothing to give back
+
+  TRichEdit* e = form->RichEdit1;
+  e->ImeName = "手写输入";
+  auto* other = new TRichEdit(form);  // a control without a name of its own
+  other->Parent = form;
+  other->SetBounds(420, 20, 60, 60);
+  // Shown, the form took the focus and gave it to the note already.
+  e->Inner()->clearFocus();
+  ASSERT_TRUE(Focus());
+  EXPECT_EQ(im.Calls(2), u8"ibus engine\nibus engine 手写输入\n");
+  EXPECT_TRUE(test::WaitFor([&] { return im.Active() == u8"手写输入"; }));
+  // The focus goes to another control: the engine before comes back.
+  other->SetFocus();
+  EXPECT_EQ(im.Calls(3), u8"ibus engine\nibus engine 手写输入\nibus engine xkb:us::eng\n");
+  EXPECT_TRUE(test::WaitFor([&] { return im.Active() == "xkb:us::eng"; }));
+
+  // In and out quickly, the framework's answers slower than the person: the
+  // switches keep their order, and the desktop ends with its own engine.
+  for (int i = 0; i < 3; ++i) {
+    e->SetFocus();
+    other->SetFocus();
+  }
+  vcl::FinishInputMethodRequests(10000);
+  const std::string quick = im.Calls(12);
+  EXPECT_EQ(std::count(quick.begin(), quick.end(), '\n'), 12) << quick;
+  EXPECT_EQ(quick.substr(quick.rfind("ibus")), "ibus engine xkb:us::eng\n");
+  EXPECT_EQ(im.Active(), "xkb:us::eng");
+
+  // Another window takes the focus (a dialog, another program): given back.
+  ASSERT_TRUE(Focus());
+  EXPECT_TRUE(test::WaitFor([&] { return im.Active() == u8"手写输入"; }));
+  QWidget elsewhere;
+  elsewhere.setGeometry(600, 400, 100, 100);
+  elsewhere.show();
+  elsewhere.activateWindow();
+  ASSERT_TRUE(test::WaitFor([&] { return elsewhere.isActiveWindow(); }));
+  const std::string away = im.Calls(15);
+  EXPECT_EQ(away.substr(away.rfind("ibus")), "ibus engine xkb:us::eng\n");
+  EXPECT_TRUE(test::WaitFor([&] { return im.Active() == "xkb:us::eng"; }));
+
+  // A note that ends with the focus gives the engine back before it goes.
+  elsewhere.hide();
+  ASSERT_TRUE(Focus());
+  EXPECT_TRUE(test::WaitFor([&] { return im.Active() == u8"手写输入"; }));
+  delete form;
+  form = nullptr;
+  EXPECT_EQ(im.Active(), "xkb:us::eng");
+
   // Fcitx: its version 5 command is missing here, the older one is there.
   setenv("QT_IM_MODULE", "fcitx", 1);
-  EXPECT_TRUE(vcl::RequestInputMethod("pinyin"));
-  EXPECT_EQ(calls(2), u8"ibus engine 手写\nfcitx-remote -s pinyin\n");
+  const std::string before = im.Calls(18);
+  EXPECT_TRUE(vcl::TakeInputMethod("pinyin"));
+  vcl::GiveBackInputMethod();
+  EXPECT_EQ(im.Calls(21).substr(before.size()),
+            "fcitx-remote -n\nfcitx-remote -s pinyin\nfcitx-remote -s xkb:us::eng\n");
+  EXPECT_TRUE(test::WaitFor([&] { return im.Active() == "xkb:us::eng"; }));
+}
 
-  // The note asks whenever it gets the focus, and not without a name.
-  setenv("QT_IM_MODULE", "ibus", 1);
-  form->RichEdit1->ImeName = "手写输入";
-  // Shown, the form took the focus and gave it to the note already.
-  form->RichEdit1->Inner()->clearFocus();
+// A word the input method is still composing is shown, underlined, but is
+// no part of the text until confirmed: whatever reads or leaves the text
+// puts it in first, where it was typed, and never a second time.
+TEST_F(RichEdit, AWordBeingComposedGoesIntoTheTextBeforeTheTextIsReadOrLeft) {
+  TRichEdit* e = form->RichEdit1;
+  const std::string file = test::Shell("pwd | tr -d '\\n'") + "/composed";
+  auto compose = [&](const char* word) {
+    e->Text = "前后";
+    QTextCursor c = e->Inner()->textCursor();
+    c.setPosition(1);
+    e->Inner()->setTextCursor(c);
+    // Drawn as input methods draw it, underlined; red here, to be seen.
+    QTextCharFormat decoration;
+    decoration.setFontUnderline(true);
+    decoration.setBackground(QColor(255, 0, 0));
+    const QString w = QString::fromUtf8(word);
+    QInputMethodEvent composing(w, {{QInputMethodEvent::TextFormat, 0, int(w.size()), decoration}});
+    QCoreApplication::sendEvent(e->Inner(), &composing);
+    return e->Inner()->textCursor().block().layout()->preeditAreaText() == w;
+  };
+  auto composed = [&] { return e->Inner()->textCursor().block().layout()->preeditAreaText(); };
+  const struct {
+    const char* what;
+    std::function<void()> readOrLeave;
+    std::string text;  // the text after
+  } kCases[] = {
+      {"Text", [&] { EXPECT_EQ(e->Text(), "前数学后"); }, "前数学后"},
+      {"saved", [&] { e->Lines->SaveToFile(winpath::FromLinux(file)); }, "前数学后"},
+      {"another file read", [&] {
+         std::ofstream(file) << "x";
+         e->Lines->LoadFromFile(winpath::FromLinux(file));
+       }, "x"},
+      {"emptied", [&] { e->Lines->Clear(); }, ""},
+      {"the focus gone", [&] { e->Inner()->clearFocus(); }, "前数学后"},
+  };
+  for (const auto& c : kCases) {
+    ASSERT_TRUE(Focus()) << c.what;
+    ASSERT_TRUE(compose(u8"数学")) << c.what;
+    EXPECT_EQ(e->Inner()->toPlainText().toStdString(), u8"前后") << c.what;  // not in the text yet
+    c.readOrLeave();
+    EXPECT_EQ(composed(), "") << c.what;
+    EXPECT_EQ(e->Text(), c.text) << c.what;
+  }
+  EXPECT_NE(Bytes(file).find("x"), std::string::npos);
+  e->Lines->LoadFromFile(winpath::FromLinux(file));
+
+  // The saved file has the word, in its place.
   ASSERT_TRUE(Focus());
-  EXPECT_EQ(calls(3), u8"ibus engine 手写\nfcitx-remote -s pinyin\nibus engine 手写输入\n");
-  setenv("PATH", path.c_str(), 1);
-  unsetenv("QT_IM_MODULE");
-  unsetenv("XMODIFIERS");
+  ASSERT_TRUE(compose(u8"数学"));
+  e->Lines->SaveToFile(winpath::FromLinux(file));
+  EXPECT_NE(Bytes(file).find("\\'c7\\'b0\\'ca\\'fd\\'d1\\'a7\\'ba\\'f3"), std::string::npos) << Bytes(file);
+
+  // A picture of the form shows the word as text, without the decoration of
+  // the composition: the same picture as that of the confirmed word.
+  ASSERT_TRUE(compose(u8"数学"));
+  auto red = [](const QImage& i) {
+    int n = 0;
+    for (int y = 0; y < i.height(); ++y)
+      for (int x = 0; x < i.width(); ++x) n += (i.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+    return n;
+  };
+  ASSERT_GT(red(e->Inner()->viewport()->grab().toImage()), 100) << "the composition is drawn red";
+  auto picture = [&] {
+    const TRect note = e->BoundsRect;
+    TBitmap copy;
+    copy.SetSize(note.Width(), note.Height());
+    copy.Canvas->CopyRect(Rect(0, 0, note.Width(), note.Height()), form->Canvas, note);
+    return copy.ToImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage composing = picture();
+  EXPECT_EQ(composed(), "");
+  EXPECT_EQ(red(composing), 0);
+  EXPECT_EQ(composing, picture());
+  EXPECT_EQ(e->Text(), "前数学后");
 }
 
 // A new Font shows at once, whatever was shown before: the text drawn in it
