@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int kPanelWidth = 368;
-constexpr int kStripHeight = 20;
 
 // A page's note in the panel. A page without a note file, or with one that
 // cannot be read (no plain file, larger than a note holds), shows an empty
@@ -74,10 +73,10 @@ void Line(TCanvas* c, int x1, int y1, int x2, int y2) {
 // The handle strip's picture: the symbols of the buttons that have no
 // picture of their own, which lie over it transparent.
 void DrawHandleStrip(TBitmap* b) {
-  b->SetSize(kPanelWidth, kStripHeight);
+  b->SetSize(kPanelWidth, kPanelStripHeight);
   TCanvas* c = b->Canvas;
   c->Brush->Color = TColor(0xF0E6D8);
-  c->FillRect(Rect(0, 0, kPanelWidth, kStripHeight));
+  c->FillRect(Rect(0, 0, kPanelWidth, kPanelStripHeight));
   c->Brush->Color = TColor(0x404040);
   c->Pen->Color = TColor(0x404040);
   c->Pen->Width = 1;

@@ -202,6 +202,18 @@ bool IsNote(const std::string& bytes) {
   return true;
 }
 
+// A panel where a teacher could have put it on a screen of width x height:
+// no larger than the screen, and with a point of its handle strip, by
+// which a drag holds it, on the screen (a maximised panel hangs below it).
+// A file may say anything: a panel of 10^8 pixels would cover the board.
+PanelRecord Reachable(PanelRecord r, int width, int height) {
+  r.width = std::clamp(r.width, 0, width);
+  r.height = std::clamp(r.height, 0, height);
+  r.left = std::clamp(r.left, std::min(0, 1 - r.width), width - 1);
+  r.top = std::clamp(r.top, 1 - kPanelStripHeight, height - 1);
+  return r;
+}
+
 struct LoadedPage {
   gdi::Bitmap pixels;
   bool picture = false;  // the page's picture was read
@@ -226,6 +238,7 @@ LoadedPage ReadPage(const std::string& base, int width, int height, COLORREF bac
   p.panel.height = height - 40;
   for (const PanelKey& k : kPanelKeys) p.panel.*k.field = sec.ReadInteger(kPanelSection, k.key, p.panel.*k.field);
   if (p.panel.kind < 0 || p.panel.kind > 2) p.panel.kind = 0;
+  p.panel = Reachable(p.panel, width, height);
 
   // A note that is there but cannot be read (no plain file, too large) is
   // named as one that is no note.

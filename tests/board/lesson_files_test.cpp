@@ -1406,3 +1406,46 @@ TEST_P(UnreadableLessonFile, IsRefusedAtOnceWithItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadableLessonFile, ::testing::ValuesIn(kFileCases),
                          [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+
+// A panel file of absurd numbers: the open places the panel where a teacher
+// could have put it on this screen, no larger than the screen and held by
+// its handle strip on it (not over the whole board at 16777215 pixels), and
+// the next save stores it so.
+TEST_F(LessonFiles, APanelFileOfAbsurdNumbersOpensThePanelWithinTheScreenAndIsSavedSo) {
+  const struct {
+    int left, top, width, height;  // in the file
+    TRect placed;
+  } cases[] = {
+      {0, 0, 100000000, 100000000, Rect(0, 0, W, H)},
+      {-100000000, 100000000, 300, 200, Bounds(1 - 300, H - 1, 300, 200)},
+      {2000000000, -2000000000, -5, 100, Bounds(W - 1, 1 - kPanelStripHeight, 0, 100)},
+      {-20, 50, 300, 200, Bounds(-20, 50, 300, 200)},  // as a drag may leave it
+  };
+  for (const auto& c : cases) {
+    QDir(QString::fromStdString(Data())).removeRecursively();
+    Board(1, 1100);
+    Lesson("A", "3", "2");
+    Save();
+    ASSERT_EQ(Boxes(), "");
+    Write(InData("A321.sec"), "[edit]\r\nvis=1\r\nleft=" + std::to_string(c.left) + "\r\ntop=" +
+                                  std::to_string(c.top) + "\r\nwidth=" + std::to_string(c.width) +
+                                  "\r\nheight=" + std::to_string(c.height) + "\r\n");
+    Form6->Show();
+    Open();
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_TRUE(Form3->Panel4->Visible());
+    EXPECT_TRUE(Form3->Panel4->GetBoundsRect() == c.placed) << c.left;
+    Form6->Show();
+    Save();
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(initest::ReadWithPython(InData("A321.sec")).at("edit"),
+              (Keys{{"vis", "1"},
+                    {"left", std::to_string(c.placed.Left)},
+                    {"top", std::to_string(c.placed.Top)},
+                    {"width", std::to_string(c.placed.Width())},
+                    {"height", std::to_string(c.placed.Height())}}))
+        << c.left;
+    Form3->Panel4->Hide();
+    Form3->SetPanelKind(1, 0);
+  }
+}
