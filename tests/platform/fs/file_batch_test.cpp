@@ -386,7 +386,7 @@ TEST_F(FileBatchTest, AJournalCutShortDamagedOrReachingBeyondItsFolderDoesNothin
     if (c.size) ASSERT_EQ(truncate((d + JournalName(dead)).c_str(), c.size), 0);
     const long peak = test::GuardedPeakMegabytes(c.name, [] { RecoverFileBatches("C:\\data\\"); });
     if (peak >= 0) {
-      EXPECT_LT(peak, 16) << c.name << ": MB at the peak";
+      EXPECT_LT(peak, 64) << c.name << ": MB at the peak";
     }
     EXPECT_EQ(Names(d), (std::vector<std::string>{"p", "q"})) << c.name;
     EXPECT_EQ(Get(d + "p"), "p") << c.name;

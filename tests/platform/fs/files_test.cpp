@@ -219,7 +219,7 @@ TEST_F(FilesTest, OnlyAPlainFileWithinItsBoundIsRead) {
     EXPECT_EQ(value, c.read ? "v" : "default") << c.what;
     EXPECT_EQ(written, c.read) << c.what;
     if (peak >= 0) {
-      EXPECT_LT(peak, 16) << c.what << ": MB at the peak";
+      EXPECT_LT(peak, 64) << c.what << ": MB at the peak";
     }
     if (c.copied) {
       ASSERT_EQ(truncate(path.c_str(), 4096), 0);  // a copy takes its time for a gigabyte

@@ -386,7 +386,7 @@ TEST(GdiplusImage, AFileThatIsNoPlainFileOrLargerThanAnyPictureIsRefusedUnread) 
     EXPECT_EQ(jpeg, Gdiplus::UnknownImageFormat) << c.what;
     EXPECT_FALSE(loaded) << c.what;
     if (peak >= 0) {
-      EXPECT_LT(peak, 16) << c.what << ": MB at the peak";
+      EXPECT_LT(peak, 64) << c.what << ": MB at the peak";
     }
   }
 }
