@@ -48,6 +48,8 @@ extern int ZoomImageCached;
 
 constexpr int kPageSlots = 100;  // slot 0 is the scratch bitmap, 1..99 pages
 constexpr int kMaxPages = 99;
+// The height of the text panel's handle strip, by which it is dragged.
+constexpr int kPanelStripHeight = 20;
 
 class TForm3 : public TForm {
  public:

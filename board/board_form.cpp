@@ -147,7 +147,7 @@ void TForm3::BuildForm() {
   // The text panel, the page strip and the gallery.
   Panel4 = MakePanel(this, this, 0, 40, 368, 189, TColor(0x808000));
   Panel4->Visible = false;
-  Image1 = Make<TImage>(this, Panel4, 0, 0, 368, 20);
+  Image1 = Make<TImage>(this, Panel4, 0, 0, 368, kPanelStripHeight);
   Image1->Align = alTop;
   Image1->Cursor = crSizeAll;
   Image1->Visible = false;

@@ -18,7 +18,18 @@
 namespace {
 
 constexpr int kPanelWidth = 368;
-constexpr int kStripHeight = 20;
+
+// A page's note in the panel. A page without a note file, or with one that
+// cannot be read (no plain file, larger than a note holds), shows an empty
+// note, never the one left from the page before (another lesson's, maybe),
+// which leaving the page would store as this page's.
+void ShowNote(TRichEdit* edit, const AnsiString& file) {
+  try {
+    if (FileExists(file)) return edit->Lines->LoadFromFile(file);
+  } catch (const EFOpenError&) {
+  }
+  edit->Lines->Clear();
+}
 
 // The note's colour on the page backgrounds where the background itself
 // would hide black text; any other background is the note's colour.
@@ -62,10 +73,10 @@ void Line(TCanvas* c, int x1, int y1, int x2, int y2) {
 // The handle strip's picture: the symbols of the buttons that have no
 // picture of their own, which lie over it transparent.
 void DrawHandleStrip(TBitmap* b) {
-  b->SetSize(kPanelWidth, kStripHeight);
+  b->SetSize(kPanelWidth, kPanelStripHeight);
   TCanvas* c = b->Canvas;
   c->Brush->Color = TColor(0xF0E6D8);
-  c->FillRect(Rect(0, 0, kPanelWidth, kStripHeight));
+  c->FillRect(Rect(0, 0, kPanelWidth, kPanelStripHeight));
   c->Brush->Color = TColor(0x404040);
   c->Pen->Color = TColor(0x404040);
   c->Pen->Width = 1;
@@ -191,10 +202,7 @@ void TForm3::SpeedButton18Click(TObject*) {
     PageBackup->Assign(Pages[p].get());
     PageBackupPage = 0, PageBackupBitmap = nullptr;
   }
-  if (FileExists(PanelFile(p)))
-    RichEdit1->Lines->LoadFromFile(PanelFile(p));
-  else
-    RichEdit1->Lines->Clear();
+  ShowNote(RichEdit1, PanelFile(p));
   SetPanelKind(p, 1);
   RichEdit1->Show();
 }
@@ -407,13 +415,7 @@ void TForm3::ArrivePanel(int page) {
     RichEdit1->Lines->Clear();
   } else {
     RichEdit1->Show();
-    // A page without a note file shows an empty note, never the one left
-    // from the page before (another lesson's, maybe), which leaving the
-    // page would store as this page's.
-    if (FileExists(PanelFile(page)))
-      RichEdit1->Lines->LoadFromFile(PanelFile(page));
-    else
-      RichEdit1->Lines->Clear();
+    ShowNote(RichEdit1, PanelFile(page));
   }
   MovePanel(PanelLeft[page], PanelTop[page], PanelWidth[page], PanelHeight[page]);
   Panel4->Show();

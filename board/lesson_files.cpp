@@ -28,6 +28,8 @@ namespace {
 
 const char kIndexFile[] = "datb.sec";
 const char kPanelSection[] = "edit";
+// A panel file holds five keys; one far larger is no such file.
+constexpr uint64_t kMaxPanelFileBytes = uint64_t(64) << 10;
 
 // A page's text panel as its ".sec" file holds it.
 struct PanelRecord {
@@ -129,7 +131,7 @@ PageFiles WritePage(const std::string& base, const gdi::Bitmap& pixels, const Pa
   // The panel's keys go into what the file holds already, as an INI file
   // is written; a file that is there but cannot be read is not replaced.
   const std::string secName = base + ".sec";
-  const std::optional<std::string> old = ReadWholeFile(secName);
+  const std::optional<std::string> old = ReadWholeFile(secName, kMaxPanelFileBytes);
   if (!old && FileExists(secName)) return f;
   IniText sec(old.value_or(std::string()));
   for (const PanelKey& k : kPanelKeys) sec.Set(kPanelSection, k.key, std::to_string(record.*k.field));
@@ -137,7 +139,7 @@ PageFiles WritePage(const std::string& base, const gdi::Bitmap& pixels, const Pa
   f.panel = std::make_unique<BatchFile>(secName);
   if (!Finished(f.panel, text.data(), text.size())) return f;
 
-  if (const std::optional<std::string> note = ReadWholeFile(noteFile)) {
+  if (const std::optional<std::string> note = ReadWholeFile(noteFile, kMaxTextFileBytes)) {
     f.note = std::make_unique<BatchFile>(base + ".te");
     if (!Finished(f.note, note->data(), note->size())) return f;
   }
@@ -151,7 +153,7 @@ PageFiles WritePage(const std::string& base, const gdi::Bitmap& pixels, const Pa
 std::unique_ptr<BatchFile> WriteIndex(const std::string& folder, const std::string& key, int count,
                                       const std::string& teacher) {
   const std::string name = folder + kIndexFile;
-  const std::optional<std::string> old = ReadWholeFile(name);
+  const std::optional<std::string> old = ReadWholeFile(name, kMaxTextFileBytes);
   if ((!old && FileExists(name)) || !IniText::CanHoldSection(key) || !IniText::CanHoldValue(teacher)) return nullptr;
   IniText index(old.value_or(std::string()));
   index.Set(key, "pag", std::to_string(count));
@@ -163,7 +165,7 @@ std::unique_ptr<BatchFile> WriteIndex(const std::string& folder, const std::stri
 
 // The index as it is, to tell whose lessons it holds.
 IniText ReadIndex(const std::string& folder) {
-  return IniText(ReadWholeFile(folder + kIndexFile).value_or(std::string()));
+  return IniText(ReadWholeFile(folder + kIndexFile, kMaxTextFileBytes).value_or(std::string()));
 }
 
 void ShowPage(int page) {
@@ -200,6 +202,18 @@ bool IsNote(const std::string& bytes) {
   return true;
 }
 
+// A panel where a teacher could have put it on a screen of width x height:
+// no larger than the screen, and with a point of its handle strip, by
+// which a drag holds it, on the screen (a maximised panel hangs below it).
+// A file may say anything: a panel of 10^8 pixels would cover the board.
+PanelRecord Reachable(PanelRecord r, int width, int height) {
+  r.width = std::clamp(r.width, 0, width);
+  r.height = std::clamp(r.height, 0, height);
+  r.left = std::clamp(r.left, std::min(0, 1 - r.width), width - 1);
+  r.top = std::clamp(r.top, 1 - kPanelStripHeight, height - 1);
+  return r;
+}
+
 struct LoadedPage {
   gdi::Bitmap pixels;
   bool picture = false;  // the page's picture was read
@@ -220,13 +234,17 @@ LoadedPage ReadPage(const std::string& base, int width, int height, COLORREF bac
   p.picture = picture == Gdiplus::Ok;
   p.badPicture = picture != Gdiplus::Ok && picture != Gdiplus::FileNotFound;
 
-  const TIniFile sec(base + ".sec");
+  const TIniFile sec(base + ".sec", kMaxPanelFileBytes);
   p.panel.height = height - 40;
   for (const PanelKey& k : kPanelKeys) p.panel.*k.field = sec.ReadInteger(kPanelSection, k.key, p.panel.*k.field);
   if (p.panel.kind < 0 || p.panel.kind > 2) p.panel.kind = 0;
+  p.panel = Reachable(p.panel, width, height);
 
-  const std::optional<std::string> note = ReadWholeFile(base + ".te");
-  p.badNote = note && !IsNote(*note);
+  // A note that is there but cannot be read (no plain file, too large) is
+  // named as one that is no note.
+  const std::string noteName = base + ".te";
+  const std::optional<std::string> note = ReadWholeFile(noteName, kMaxTextFileBytes);
+  p.badNote = note ? !IsNote(*note) : FileExists(noteName);
   if (!note || p.badNote || !WriteWholeFile(noteFile, *note)) DeleteFile(noteFile);
   return p;
 }

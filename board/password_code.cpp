@@ -16,8 +16,15 @@ std::string EncodePassword(const std::string& entry) {
   return code;
 }
 
+namespace {
+
+// The data file is 8 KiB as shipped here; one far larger is no such file.
+constexpr uint64_t kMaxAdminFileBytes = uint64_t(16) << 20;
+
+}  // namespace
+
 std::string ReadAdminRecord(const std::string& fileName) {
-  const auto bytes = ReadWholeFile(fileName);
+  const auto bytes = ReadWholeFile(fileName, kMaxAdminFileBytes);
   if (!bytes || bytes->size() <= size_t(kAdminRecordAt)) return "";
   const std::string record = bytes->substr(kAdminRecordAt, kAdminRecordSize);
   return record.substr(0, record.find('\0'));
@@ -31,7 +38,7 @@ bool WriteAdminRecord(const std::string& fileName, const std::string& record) {
   // Only a file that exists and may be written takes the record; it is
   // replaced whole, so a failed write leaves the old one.
   if (!FileExists(fileName) || access(winpath::ToLinux(fileName).c_str(), W_OK) != 0) return false;
-  auto bytes = ReadWholeFile(fileName);
+  auto bytes = ReadWholeFile(fileName, kMaxAdminFileBytes);
   if (!bytes) return false;
   const size_t end = size_t(kAdminRecordAt) + kAdminRecordSize;
   if (bytes->size() < end) bytes->resize(end, '\0');

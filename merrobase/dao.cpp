@@ -174,7 +174,8 @@ int CMerroDao::On_JieMi(unsigned char** data, long start, long length) {
 
 int CMerroDao::On_Get_DAO(CFile* file) {
   if (file == NULL) return 0;
-  m_nLength = long(file->GetLength());
+  const ULONGLONG length = file->GetLength();
+  m_nLength = length > merro::kMaxDataFileBytes ? 0 : long(length);
   if (m_nLength <= kHead) {
     m_nLength = 0;
     return 0;
@@ -200,8 +201,10 @@ int CMerroDao::On_JiaMi_File(CString name) {
   return Guarded([&] {
     CFile file;
     if (!file.Open(name, CFile::modeRead | CFile::shareDenyNone)) return 0;
-    long length = long(file.GetLength());
-    if (length <= 0) return 0;  // an empty file stays as it is
+    const ULONGLONG size = file.GetLength();
+    // An empty file stays as it is; the scrambled form must stay a data file.
+    if (size == 0 || size > merro::kMaxDataFileBytes - kHead) return 0;
+    const long length = long(size);
     // The data is read behind room for the header, so the new form is
     // written from one buffer.
     Buffer form = NewBuffer(kHead + length);
@@ -338,7 +341,7 @@ int CMerroDao::On_Read_Plain(const CString& name, int scrambled, std::vector<BYT
     operator delete(data);
     return 1;
   }
-  std::optional<std::string> bytes = ReadWholeFile(static_cast<LPCTSTR>(name));
+  std::optional<std::string> bytes = ReadWholeFile(static_cast<LPCTSTR>(name), merro::kMaxDataFileBytes);
   if (!bytes) return 0;
   out.insert(out.end(), bytes->begin(), bytes->end());
   return 1;

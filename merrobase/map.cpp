@@ -154,8 +154,9 @@ int CMerroMap::On_Read(CString name, int scrambled) {
   } else {
     try {
       if (!m_pFile->Open(name, CFile::modeRead | CFile::shareDenyNone)) return 0;
-      length = long(m_pFile->GetLength());
-      data = static_cast<unsigned char*>(operator new(size_t(length), std::nothrow));
+      const ULONGLONG size = m_pFile->GetLength();
+      length = size > merro::kMaxDataFileBytes ? -1 : long(size);
+      data = length < 0 ? nullptr : static_cast<unsigned char*>(operator new(size_t(length), std::nothrow));
       bool read = data && merro::ReadExactly(*m_pFile, data, size_t(length));
       m_pFile->Close();
       if (!read) {

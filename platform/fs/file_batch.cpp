@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/fs/path.h"
+#include "platform/fs/plain_file.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ using rewrite::SyncFolder;
 // and "D", name, and nothing of how they found them.
 const char kHead[] = "quarvel file batch 2\n";
 const char kEarlierHead[] = "quarvel file batch 1\n";
+// Far more than the journal of a save of 99 pages of three files each.
+constexpr uint64_t kMaxJournalBytes = uint64_t(1) << 20;
 
 struct Fd {
   int fd;
@@ -176,7 +179,7 @@ bool AsFound(const Journal& j, const std::string& folder, const struct stat& jou
 // Copies a temporary file over the file of the folder with the given inode
 // (never through a link), then removes it: done when it is gone already.
 bool CopyIn(const std::string& temp, const std::string& name, uint64_t ino) {
-  const Fd from{open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+  const Fd from{plainfile::Open(temp, O_RDONLY | O_NOFOLLOW, plainfile::kAnySize)};
   if (from.fd < 0) return errno == ENOENT;
   const Fd to{open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
   struct stat content, file;
@@ -215,17 +218,6 @@ bool CarryOut(const Journal& j, const std::string& folder, const std::string& jo
   return unlink(journal.c_str()) == 0 && SyncFolder(folder) && whole;
 }
 
-std::optional<std::string> ReadAll(int fd, struct stat* st) {
-  if (fstat(fd, st) != 0) return std::nullopt;
-  std::string bytes;
-  char buf[65536];
-  for (ssize_t n; (n = read(fd, buf, sizeof buf)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    bytes.append(buf, size_t(n));
-  }
-  return bytes;
-}
 
 }  // namespace
 
@@ -303,14 +295,19 @@ bool RecoverFileBatches(std::string_view folder) {
     // Not while its program still carries it out.
     const Fd taken{rewrite::TakeLeftBehind(path, maker)};
     if (taken.fd < 0) continue;
-    struct stat st;
-    const std::optional<std::string> bytes = ReadAll(taken.fd, &st);
+    struct stat st {};
+    std::string bytes;
+    // Only a plain file of no more than a batch writes can be a journal.
+    const bool plain = plainfile::Check(taken.fd, kMaxJournalBytes) && fstat(taken.fd, &st) == 0;
     // Unread, it keeps its program's temporary files for the next try.
-    if (!bytes) {
+    if (plain && !plainfile::ReadAll(taken.fd, kMaxJournalBytes, [&](size_t size) {
+          bytes.resize(size);
+          return bytes.data();
+        })) {
       whole = false;
       continue;
     }
-    const std::optional<Journal> j = Parse(*bytes, dir);
+    const std::optional<Journal> j = plain ? Parse(bytes, dir) : std::nullopt;
     // Not a batch's journal (a damaged one), or one out of date: nothing of
     // it is done.
     if (!j || !AsFound(*j, dir, st)) {

@@ -1,12 +1,12 @@
 #include "platform/fs/files.h"
 
 #include "platform/fs/path.h"
+#include "platform/fs/plain_file.h"
 #include "platform/fs/rewrite.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,9 +30,9 @@ BOOL DeleteFile(std::string_view name) { return unlink(winpath::ToLinux(name).c_
 
 BOOL CopyFile(std::string_view existingName, std::string_view newName, BOOL failIfExists) {
   const std::string dst = winpath::ToLinux(newName);
-  Fd in{open(winpath::ToLinux(existingName).c_str(), O_RDONLY | O_CLOEXEC)};
+  Fd in{plainfile::Open(winpath::ToLinux(existingName), O_RDONLY, plainfile::kAnySize)};
   struct stat st;
-  if (in.fd < 0 || fstat(in.fd, &st) != 0 || S_ISDIR(st.st_mode) || dst.empty()) return FALSE;
+  if (in.fd < 0 || fstat(in.fd, &st) != 0 || dst.empty()) return FALSE;
   struct stat existing;
   if (failIfExists && lstat(dst.c_str(), &existing) == 0) return FALSE;
 
@@ -68,24 +68,14 @@ int64_t FileSize(std::string_view name) {
   return S_ISDIR(st.st_mode) ? 0 : int64_t(st.st_size);
 }
 
-std::optional<std::string> ReadWholeFile(std::string_view name) {
-  const std::string path = winpath::ToLinux(name);
-  // Never the half of an in-place rewrite a crash cut short (rewrite.h).
-  if (!rewrite::FinishInterruptedRewrite(path)) return std::nullopt;
-  Fd in{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  struct stat st;
-  if (in.fd < 0 || fstat(in.fd, &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
-  flock(in.fd, LOCK_SH);  // not while another process overwrites it in place
+std::optional<std::string> ReadWholeFile(std::string_view name, uint64_t maxBytes) {
   std::string data;
-  data.reserve(size_t(st.st_size));
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = read(in.fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) return data;
-    data.append(buf, size_t(n));
-  }
+  if (!plainfile::ReadWhole(winpath::ToLinux(name), maxBytes, [&](size_t size) {
+        data.resize(size);
+        return data.data();
+      }))
+    return std::nullopt;
+  return data;
 }
 
 bool WriteWholeFile(std::string_view name, std::string_view data) {

@@ -9,7 +9,9 @@
 
 namespace {
 
-IniText Load(const std::string& fileName) { return IniText(ReadWholeFile(fileName).value_or(std::string())); }
+IniText Load(const std::string& fileName, uint64_t maxBytes) {
+  return IniText(ReadWholeFile(fileName, maxBytes).value_or(std::string()));
+}
 
 std::optional<int> ParseInteger(std::string_view s) {
   int base = 10;
@@ -40,8 +42,8 @@ std::optional<int> ParseInteger(std::string_view s) {
 // differs (a delete from a missing file creates none). A file that exists
 // but cannot be read is never replaced.
 template <class Edit>
-bool Change(const std::string& fileName, Edit edit) {
-  const std::optional<std::string> old = ReadWholeFile(fileName);
+bool Change(const std::string& fileName, uint64_t maxBytes, Edit edit) {
+  const std::optional<std::string> old = ReadWholeFile(fileName, maxBytes);
   if (!old && FileExists(fileName)) return false;
   IniText text(old.value_or(std::string()));
   edit(text);
@@ -52,11 +54,11 @@ bool Change(const std::string& fileName, Edit edit) {
 }  // namespace
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view ident, std::string_view def) const {
-  return Load(fileName_).Value(section, ident).value_or(std::string(def));
+  return Load(fileName_, maxBytes_).Value(section, ident).value_or(std::string(def));
 }
 
 int TIniFile::ReadInteger(std::string_view section, std::string_view ident, int def) const {
-  const std::optional<std::string> v = Load(fileName_).Value(section, ident);
+  const std::optional<std::string> v = Load(fileName_, maxBytes_).Value(section, ident);
   return v ? ParseInteger(*v).value_or(def) : def;
 }
 
@@ -66,7 +68,7 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view ident, bool d
 
 bool TIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value) {
   if (!IniText::CanHoldSection(section) || !IniText::CanHoldKey(ident) || !IniText::CanHoldValue(value)) return false;
-  return Change(fileName_, [&](IniText& t) { t.Set(section, ident, value); });
+  return Change(fileName_, maxBytes_, [&](IniText& t) { t.Set(section, ident, value); });
 }
 
 bool TIniFile::WriteInteger(std::string_view section, std::string_view ident, int value) {
@@ -78,30 +80,32 @@ bool TIniFile::WriteBool(std::string_view section, std::string_view ident, bool 
 }
 
 bool TIniFile::DeleteKey(std::string_view section, std::string_view ident) {
-  return Change(fileName_, [&](IniText& t) { t.DeleteKey(section, ident); });
+  return Change(fileName_, maxBytes_, [&](IniText& t) { t.DeleteKey(section, ident); });
 }
 
 bool TIniFile::EraseSection(std::string_view section) {
-  return Change(fileName_, [&](IniText& t) { t.EraseSection(section); });
+  return Change(fileName_, maxBytes_, [&](IniText& t) { t.EraseSection(section); });
 }
 
 bool TIniFile::Update(const std::function<bool(IniText&)>& edit) {
   bool wanted = true;
-  const bool written = Change(fileName_, [&](IniText& t) {
+  const bool written = Change(fileName_, maxBytes_, [&](IniText& t) {
     IniText changed = t;
     if ((wanted = edit(changed))) t = std::move(changed);
   });
   return wanted && written;
 }
 
-std::vector<std::string> TIniFile::ReadSections() const { return Load(fileName_).Sections(); }
+std::vector<std::string> TIniFile::ReadSections() const { return Load(fileName_, maxBytes_).Sections(); }
 
 std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
-  return Load(fileName_).Keys(section).value_or(std::vector<std::string>());
+  return Load(fileName_, maxBytes_).Keys(section).value_or(std::vector<std::string>());
 }
 
-bool TIniFile::SectionExists(std::string_view section) const { return Load(fileName_).Keys(section).has_value(); }
+bool TIniFile::SectionExists(std::string_view section) const {
+  return Load(fileName_, maxBytes_).Keys(section).has_value();
+}
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view ident) const {
-  return Load(fileName_).Value(section, ident).has_value();
+  return Load(fileName_, maxBytes_).Value(section, ident).has_value();
 }

@@ -4,20 +4,27 @@
 // Every call reads the file again and every change goes to disk at once
 // through a temporary file and a rename, so a crash never leaves half a
 // settings file and other programs see each change as soon as it is made.
-// A missing file, section or key reads as the default; a change that cannot
-// be written (missing folder, unreadable file, a name the file cannot hold)
-// returns false and leaves the file as it was.
+// A missing file, section or key reads as the default, and so does a file
+// that is no plain file or is larger than the bound it is given
+// (files.h); a change that cannot be written (missing folder, unreadable
+// file, a name the file cannot hold) returns false and leaves the file as
+// it was.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/fs/files.h"
+
 class IniText;
 
 class TIniFile {
  public:
-  explicit TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+  // `maxBytes`: the most the file holds; a larger one is not read.
+  explicit TIniFile(std::string fileName, uint64_t maxBytes = kMaxTextFileBytes)
+      : fileName_(std::move(fileName)), maxBytes_(maxBytes) {}
   const std::string& FileName() const { return fileName_; }
 
   std::string ReadString(std::string_view section, std::string_view ident, std::string_view def) const;
@@ -48,4 +55,5 @@ class TIniFile {
 
  private:
   std::string fileName_;
+  uint64_t maxBytes_;
 };

@@ -200,7 +200,7 @@ struct Journal {
 std::optional<Journal> ReadJournal(int fd) {
   struct stat st;
   char tail[kTail];
-  if (fstat(fd, &st) != 0 || size_t(st.st_size) < kTail ||
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) < kTail ||
       !ReadAllAt(fd, tail, kTail, st.st_size - off_t(kTail)) || memcmp(tail + 12, kMark, sizeof kMark) != 0)
     return std::nullopt;
   uint64_t length;
@@ -220,14 +220,15 @@ enum class Finish { kDone, kStale, kFailed };
 // Copies the journal over the file at `path` when that is still the file
 // it was made for (by device and inode), then removes the journal.
 Finish FinishFrom(const std::string& journal, const std::string& path) {
-  Fd j{open(journal.c_str(), O_RDONLY | O_CLOEXEC)};
+  // Neither open waits: a FIFO is no journal, nor a file one is made for.
+  Fd j{open(journal.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
   if (j.fd < 0) return errno == ENOENT ? Finish::kDone : Finish::kFailed;
   const std::optional<Journal> content = ReadJournal(j.fd);
   if (!content) return Finish::kStale;  // published only when complete: not ours
-  Fd t{open(path.c_str(), O_WRONLY | O_CLOEXEC)};
+  Fd t{open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)};
   struct stat st;
-  if (t.fd < 0 || fstat(t.fd, &st) != 0) return errno == ENOENT ? Finish::kStale : Finish::kFailed;
-  if (JournalName(journal.substr(0, journal.rfind('/')), st.st_dev, st.st_ino) != journal)
+  if (t.fd < 0 || fstat(t.fd, &st) != 0) return errno == ENOENT || errno == ENXIO ? Finish::kStale : Finish::kFailed;
+  if (!S_ISREG(st.st_mode) || JournalName(journal.substr(0, journal.rfind('/')), st.st_dev, st.st_ino) != journal)
     return Finish::kStale;  // the name leads to another file now
   const Locked locked(t.fd);
   // Another process may have finished it meanwhile.
@@ -384,7 +385,7 @@ void FinishInterruptedRewrites() {
     const std::string path = folder + "/" + name;
     unsigned long long pid = 0;
     if (name.size() > 6 && name.compare(name.size() - 5, 5, ".redo") == 0) {
-      Fd j{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+      Fd j{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
       const std::optional<Journal> content = j.fd >= 0 ? ReadJournal(j.fd) : std::nullopt;
       const Finish f = content ? FinishFrom(path, content->path) : Finish::kStale;
       if (f == Finish::kStale) unlink(path.c_str());

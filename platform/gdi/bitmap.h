@@ -19,6 +19,12 @@ namespace gdi {
 // (an 8192 x 8192 picture takes 256 MB): the readers refuse a file that
 // claims more before they decode any of it.
 constexpr int64_t kMaxPicturePixels = int64_t(1) << 26;
+// The most bytes a picture file of that many pixels holds: 4 bytes a pixel
+// (what an uncompressed BMP of 32 bits takes, and more than any
+// compressed picture of 8 bits a sample needs), with room for headers,
+// colour tables, chunk framing and what a file says about itself. A larger
+// file is refused before any of it is read.
+constexpr uint64_t kMaxPictureFileBytes = uint64_t(kMaxPicturePixels) * 4 + (uint64_t(16) << 20);
 
 class Bitmap : public Surface {
  public:

@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/fs/plain_file.h"
 #include "platform/gdi/file_bytes.h"
 
 namespace gdi {
 namespace {
 
 constexpr int64_t kMaxPixels = kMaxBmpPixels;
-constexpr size_t kMaxFileBytes = size_t(1) << 30;
 constexpr size_t kFileHeader = 14;
 // Rows up to this size are written a piece of rows at a time (the pieces of
 // WriteFileBytes are larger).
@@ -305,15 +305,14 @@ bool ReadBmp(const void* data, size_t size, Bitmap* out) {
 
 bool LoadBmpFile(const std::string& path, Bitmap* out) {
   if (!out) return false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = plainfile::Open(path, O_RDONLY, kMaxPictureFileBytes);
   if (fd < 0) return false;
   struct stat st;
-  const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) <= kMaxFileBytes;
-  const bool read = plain && ReadRgbFile(fd, size_t(st.st_size), out);
+  const bool read = ::fstat(fd, &st) == 0 && ReadRgbFile(fd, size_t(st.st_size), out);
   ::close(fd);
   if (read) return true;
   std::vector<BYTE> bytes;
-  return ReadFileBytes(path, kMaxFileBytes, &bytes) && ReadBmp(bytes.data(), bytes.size(), out);
+  return ReadFileBytes(path, kMaxPictureFileBytes, &bytes) && ReadBmp(bytes.data(), bytes.size(), out);
 }
 
 bool ReadDib(const void* data, size_t size, Bitmap* out) {

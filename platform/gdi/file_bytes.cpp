@@ -1,39 +1,19 @@
 #include "platform/gdi/file_bytes.h"
 
+#include "platform/fs/plain_file.h"
 #include "platform/fs/rewrite.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 
 namespace gdi {
 
-bool ReadFileBytes(const std::string& path, size_t maxBytes, std::vector<BYTE>* out) {
-  // Never the half of an in-place rewrite a crash cut short.
-  if (!rewrite::FinishInterruptedRewrite(path)) return false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) <= maxBytes;
+bool ReadFileBytes(const std::string& path, uint64_t maxBytes, std::vector<BYTE>* out) {
   std::vector<BYTE> bytes;
-  if (ok) {
-    bytes.resize(size_t(st.st_size));
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0)
-        ok = false;
-      else
-        done += size_t(n);
-    }
-  }
-  ::close(fd);
-  if (ok) *out = std::move(bytes);
-  return ok;
+  if (!plainfile::ReadWhole(path, maxBytes, [&](size_t size) {
+        bytes.resize(size);
+        return reinterpret_cast<char*>(bytes.data());
+      }))
+    return false;
+  *out = std::move(bytes);
+  return true;
 }
 
 namespace {

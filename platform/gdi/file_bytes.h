@@ -2,6 +2,7 @@
 // system paths; the caller maps the system's Windows paths).
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,8 +11,10 @@
 
 namespace gdi {
 
-// False when the file cannot be read or is larger than maxBytes.
-bool ReadFileBytes(const std::string& path, size_t maxBytes, std::vector<BYTE>* out);
+// The whole of a plain file of at most maxBytes (platform/fs/plain_file.h);
+// false, with *out untouched, when it is missing, no plain file, larger or
+// cannot be read.
+bool ReadFileBytes(const std::string& path, uint64_t maxBytes, std::vector<BYTE>* out);
 // Replaces the file whole, as platform/fs/rewrite.h describes: a failure
 // leaves any old file whole, links are kept.
 bool WriteFileBytes(const std::string& path, const std::vector<BYTE>& bytes);

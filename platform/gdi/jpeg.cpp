@@ -15,7 +15,6 @@ namespace gdi {
 namespace {
 
 constexpr int64_t kMaxPixels = kMaxPicturePixels;
-constexpr size_t kMaxFileBytes = size_t(1) << 30;
 
 struct ErrorManager {
   jpeg_error_mgr base;
@@ -107,7 +106,7 @@ bool DecodeJpeg(const void* data, size_t size, Bitmap* out) {
 
 bool LoadJpegFile(const std::string& path, Bitmap* out) {
   std::vector<BYTE> bytes;
-  return ReadFileBytes(path, kMaxFileBytes, &bytes) && DecodeJpeg(bytes.data(), bytes.size(), out);
+  return ReadFileBytes(path, kMaxPictureFileBytes, &bytes) && DecodeJpeg(bytes.data(), bytes.size(), out);
 }
 
 }  // namespace gdi

@@ -19,9 +19,9 @@ using namespace std::string_view_literals;
 Image::Image(const std::string& fileName) : Image(fileName, nullptr) {}
 
 Image::Image(const std::string& fileName, QImage* memory) {
-  const std::optional<std::string> bytes = ReadWholeFile(fileName);
+  const std::optional<std::string> bytes = ReadWholeFile(fileName, gdi::kMaxPictureFileBytes);
   if (!bytes) {
-    status_ = FileNotFound;
+    status_ = FileExists(fileName) ? UnknownImageFormat : FileNotFound;
     return;
   }
   Decode(bytes->data(), bytes->size(), memory);

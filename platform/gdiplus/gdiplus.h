@@ -72,9 +72,10 @@ bool GetEncoderClsid(const char* mimeType, CLSID* clsid);
 class Image {
  public:
   // The picture in the file (a GBK Windows path). A file that is missing
-  // gives FileNotFound, one that holds no picture, or one that does not
-  // decode completely (cut short, damaged), UnknownImageFormat; the image
-  // is then empty (0 x 0).
+  // gives FileNotFound; one that holds no picture, one that does not
+  // decode completely (cut short, damaged), one that is no plain file (a
+  // FIFO, a device) and one larger than gdi::kMaxPictureFileBytes, which is
+  // not read, UnknownImageFormat; the image is then empty (0 x 0).
   explicit Image(const std::string& fileName);
   // The same, decoding into *memory's pixels when the picture is of their
   // size and format (an opaque PNG and RGB32 pixels), so that a picture in

@@ -8,13 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/fs/rewrite.h"
+#include "platform/fs/plain_file.h"
 #include "platform/mfc/os_file_name.h"
 
 namespace {
 
 int OpenFlagsToOs(UINT flags) {
-  int os = O_CLOEXEC;
+  int os = 0;
   switch (flags & 3) {
     case CFile::modeWrite: os |= O_WRONLY; break;
     case CFile::modeReadWrite: os |= O_RDWR; break;
@@ -46,22 +46,10 @@ CFile::~CFile() { Abort(); }
 BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
   Abort();
   m_strFileName = lpszFileName;
-  std::string os = mfc::OsFileName(lpszFileName);
-  int err = 0;
-  // Never the half of an in-place rewrite a crash cut short.
-  int fd = -1;
-  if (rewrite::FinishInterruptedRewrite(os))
-    fd = ::open(os.c_str(), OpenFlagsToOs(nOpenFlags), 0666);
-  else
-    errno = EIO;
-  struct stat st;
-  if (fd < 0) {
-    err = errno;
-  } else if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    err = fstat(fd, &st) != 0 ? errno : EISDIR;
-    ::close(fd);
-    fd = -1;
-  }
+  // Only a plain file, never waiting for a FIFO's other end, and never the
+  // half of an in-place rewrite a crash cut short.
+  const int fd = plainfile::Open(mfc::OsFileName(lpszFileName), OpenFlagsToOs(nOpenFlags), plainfile::kAnySize);
+  const int err = errno;
   if (fd < 0) {
     if (pError) {
       pError->m_cause = CFileException::OsErrorToException(err);

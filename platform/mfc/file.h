@@ -46,8 +46,10 @@ class CFile : public CObject {
   ~CFile() override;
 
   // modeCreate makes the file (emptied unless modeNoTruncate); without it
-  // the file must exist. Folders are refused. FALSE on failure, with the
-  // cause in *pError when given.
+  // the file must exist. Only plain files are opened, and devices to be
+  // written only: a folder, a FIFO or a device to be read is refused
+  // (accessDenied), without waiting. FALSE on failure, with the cause in
+  // *pError when given.
   virtual BOOL Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError = NULL);
   virtual void Close();
   // Closes without raising anything.

@@ -1,6 +1,7 @@
 #include "platform/mm/mmio.h"
 
 #include "platform/fs/path.h"
+#include "platform/fs/plain_file.h"
 #include "platform/fs/rewrite.h"
 
 #include <algorithm>
@@ -157,15 +158,9 @@ HMMIO mmioOpen(LPCSTR name, LPMMIOINFO info, DWORD flags) {
     f->canRead = access == MMIO_READWRITE;
     f->canWrite = true;
   } else {
-    // Never the half of an in-place rewrite a crash cut short.
-    if (!rewrite::FinishInterruptedRewrite(f->path)) return fail(MMIOERR_CANNOTOPEN);
-    f->fd = open(f->path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A plain file only, read piece by piece as far as the reader asks.
+    f->fd = plainfile::Open(f->path, O_RDONLY, plainfile::kAnySize);
     if (f->fd < 0) return fail(OpenError(errno));
-    struct stat st;
-    if (fstat(f->fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-      close(f->fd);
-      return fail(MMIOERR_CANNOTOPEN);
-    }
     f->canRead = true;
   }
 

@@ -14,13 +14,12 @@
 
 namespace {
 
+// A picture file whole; one that is no plain file, or larger than any
+// picture read, is refused unread.
 std::vector<BYTE> ReadFileOrThrow(const AnsiString& fileName) {
-  // A plain file straight into its buffer; anything else (a pipe) as it comes.
   std::vector<BYTE> bytes;
-  if (gdi::ReadFileBytes(winpath::ToLinux(fileName), SIZE_MAX, &bytes)) return bytes;
-  auto data = ReadWholeFile(fileName);
-  if (!data) throw EFOpenError(fileName);
-  return std::vector<BYTE>(data->begin(), data->end());
+  if (!gdi::ReadFileBytes(winpath::ToLinux(fileName), gdi::kMaxPictureFileBytes, &bytes)) throw EFOpenError(fileName);
+  return bytes;
 }
 
 void WriteFileOrThrow(const AnsiString& fileName, const std::vector<BYTE>& bytes) {

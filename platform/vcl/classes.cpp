@@ -117,13 +117,6 @@ void TMemoryStream::Clear() {
   position_ = 0;
 }
 
-void TMemoryStream::LoadFromFile(const AnsiString& fileName) {
-  auto data = ReadWholeFile(fileName);
-  if (!data) throw EFOpenError(fileName);
-  bytes_.assign(data->begin(), data->end());
-  position_ = 0;
-}
-
 void TMemoryStream::LoadFromStream(TStream* stream) {
   Clear();
   if (!stream) return;
@@ -131,11 +124,6 @@ void TMemoryStream::LoadFromStream(TStream* stream) {
   int64_t n = stream->Size;
   bytes_.resize(size_t(n));
   stream->ReadBuffer(bytes_.data(), n);
-}
-
-void TMemoryStream::SaveToFile(const AnsiString& fileName) {
-  if (!WriteWholeFile(fileName, std::string_view(reinterpret_cast<const char*>(bytes_.data()), bytes_.size())))
-    throw EFCreateError(fileName);
 }
 
 void TMemoryStream::SaveToStream(TStream* stream) {
@@ -201,7 +189,7 @@ void TStrings::SetText(const AnsiString& text) {
 }
 
 void TStrings::LoadFromFile(const AnsiString& fileName) {
-  auto data = ReadWholeFile(fileName);
+  auto data = ReadWholeFile(fileName, kMaxTextFileBytes);
   if (!data) throw EFOpenError(fileName);
   SetText(*data);
 }

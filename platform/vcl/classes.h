@@ -166,11 +166,7 @@ class TMemoryStream : public TStream {
   void SetSize(int64_t size) override;
 
   void Clear();
-  // The whole file (a GBK Windows path); EFOpenError when it cannot be read.
-  void LoadFromFile(const AnsiString& fileName);
   void LoadFromStream(TStream* stream);
-  // Through a temporary file and a rename; EFCreateError on failure.
-  void SaveToFile(const AnsiString& fileName);
   void SaveToStream(TStream* stream);
   // The bytes (valid until the size changes); nullptr when empty.
   void* Memory() { return bytes_.empty() ? nullptr : bytes_.data(); }
@@ -203,7 +199,8 @@ class TStrings : public TPersistent {
   int IndexOf(const AnsiString& s) const;
   AnsiString GetText() const;
   void SetText(const AnsiString& text);
-  // EFOpenError / EFCreateError.
+  // EFOpenError (also for a file that is no plain file or larger than
+  // kMaxTextFileBytes) / EFCreateError.
   void LoadFromFile(const AnsiString& fileName);
   void SaveToFile(const AnsiString& fileName) const;
   void LoadFromStream(TStream* stream);

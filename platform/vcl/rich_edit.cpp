@@ -162,7 +162,7 @@ void TTextAttributes::SetStyle(const TFontStyles& s) {
 void TRichEditStrings::Clear() { edit_->Clear(); }
 
 void TRichEditStrings::LoadFromFile(const AnsiString& fileName) {
-  const std::optional<std::string> bytes = ReadWholeFile(fileName);
+  const std::optional<std::string> bytes = ReadWholeFile(fileName, kMaxTextFileBytes);
   if (!bytes) throw EFOpenError(fileName);
   edit_->CommitComposition();
   QTextDocument* doc = edit_->Inner()->document();

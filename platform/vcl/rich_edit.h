@@ -58,8 +58,9 @@ class TTextAttributes : public TPersistent {
 // The control's text as lines of a file. LoadFromFile reads a rich text
 // stream, or plain text (GBK, CR LF, LF or CR ending lines) when the file
 // holds none or the control is in plain-text mode (EFOpenError when it
-// cannot be read); SaveToFile writes a rich text stream, or the plain text
-// in plain-text mode, through a temporary file (EFCreateError when it
+// cannot be read, is no plain file or is larger than kMaxTextFileBytes of
+// platform/fs/files.h); SaveToFile writes a rich text stream, or the plain
+// text in plain-text mode, through a temporary file (EFCreateError when it
 // cannot be written).
 class TRichEditStrings {
  public:

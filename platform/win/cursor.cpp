@@ -24,7 +24,7 @@ HCURSOR LoadCursorFromFile(LPCSTR name) {
   if (!name || !*name) return nullptr;
   // A cursor file is a PNG, read as any picture is: only whole, within the
   // picture bound, never trusting the lengths it claims.
-  const std::optional<std::string> bytes = ReadWholeFile(name);
+  const std::optional<std::string> bytes = ReadWholeFile(name, gdi::kMaxPictureFileBytes);
   if (!bytes || bytes->compare(0, kPngSignature.size(), kPngSignature) != 0) return nullptr;
   const Gdiplus::Image picture(bytes->data(), bytes->size());
   const QImage& image = picture.Pixels();

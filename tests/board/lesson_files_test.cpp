@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -1217,27 +1218,27 @@ TEST_F(LessonFiles, KilledHalfWayThroughASaveTheLessonStaysAsItWas) {
   const QImage pages[] = {Page(1), Page(2), Page(3)};
   const std::map<std::string, std::string> before = Files(Data());
 
-  // The saver's note of page 20 never comes (a FIFO nobody writes), so its
-  // save stops half way, with the pictures of other pages in the data
-  // folder under temporary names, until it is killed.
-  const std::string folder = TestDir() + "/saver/", fifo = folder + "20";
+  // The saver's note of page 20 is being overwritten in place by another
+  // program, which holds its lock until the saver is killed: the save stops
+  // half way, with the pictures of other pages in the data folder under
+  // temporary names.
+  const std::string folder = TestDir() + "/saver/", note = folder + "20";
   QDir().mkpath(QString::fromStdString(folder));
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Write(note, "{\\rtf1 note of page 20}");
+  const int fd = open(note.c_str(), O_RDONLY);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
   const pid_t saver = StartSaver(folder, 40, 500, false);
   ASSERT_GT(saver, 0);
-  int fd = -1;
   const std::string mine = ".quarvel-" + std::to_string(saver) + "-";
   auto temporaries = [&] {
     int n = 0;
     for (const auto& [name, bytes] : Files(Data())) n += name.rfind(mine, 0) == 0;
     return n;
   };
-  const bool halfWay = WaitFor([&] { return (fd >= 0 || (fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0) &&
-                                            temporaries() >= 10; },
-                               60000);
+  const bool halfWay = WaitFor([&] { return temporaries() >= 10; }, 60000);
   kill(saver, SIGKILL);
   const int status = Reap(saver);
-  if (fd >= 0) close(fd);
+  close(fd);
   ASSERT_TRUE(halfWay);
   ASSERT_TRUE(WIFSIGNALED(status));
 
@@ -1450,4 +1451,173 @@ TEST_F(LessonFiles, AKilledSavesJournalIsFinishedWhateverProgramHasItsIdAndNever
   Open();
   ASSERT_EQ(Form3->PageCount, 5);
   for (int n = 1; n <= 5; ++n) EXPECT_TRUE(Same(Page(n), later[size_t(n)])) << n;
+}
+
+// ---- files that are no plain files, or larger than their kind ----
+
+namespace {
+
+// A folder's entries as lstat finds them: the kind, and the bytes of a
+// plain file (only the size of a large one); nothing of them is opened but
+// plain files.
+std::map<std::string, std::string> Entries(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  for (const QString& n : QDir(QString::fromStdString(folder)).entryList(QDir::AllEntries | QDir::System |
+                                                                         QDir::Hidden | QDir::NoDotAndDotDot)) {
+    const std::string name = n.toStdString(), path = folder + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISREG(st.st_mode))
+      out[name] = st.st_size > (64 << 20) ? "size " + std::to_string(st.st_size) : Read(path);
+    else
+      out[name] = S_ISFIFO(st.st_mode) ? "fifo" : S_ISLNK(st.st_mode) ? "link" : "other";
+  }
+  return out;
+}
+
+void Fifo(const std::string& path) {
+  remove(path.c_str());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+}
+
+void LinkToZero(const std::string& path) {
+  remove(path.c_str());
+  ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+}
+
+// The page's picture followed by zero bytes up to 1 GB, sparse.
+void Gigabyte(const std::string& path) { ASSERT_EQ(truncate(path.c_str(), off_t(1) << 30), 0); }
+
+// A journal of a save that was killed (no program has its id), 2 GB, sparse.
+void Journal(const std::string& path) {
+  Write(path, "quarvel file batch 2\n");
+  ASSERT_EQ(truncate(path.c_str(), off_t(2) << 30), 0);
+}
+
+struct FileCase {
+  const char* name;
+  const char* file;  // in the data folder; the lesson is teacher A's volume 3, lesson 1
+  void (*make)(const std::string& path);
+  const char* opened;  // what the open says
+  const char* saved;   // what a save of what it opened then says
+};
+
+const FileCase kFileCases[] = {
+    {"FifoNote", "A312.te", Fifo, "第2页的注释无法读取！", ""},
+    {"FifoPicture", "A312.pte", Fifo, "第2页的图像无法读取！", "课程保存失败！"},
+    {"FifoPanel", "A312.sec", Fifo, "", "课程保存失败！"},
+    {"FifoIndex", "datb.sec", Fifo, "系统找不到指定的文件！", "课程保存失败！"},
+    {"ZeroNote", "A312.te", LinkToZero, "第2页的注释无法读取！", ""},
+    {"ZeroPicture", "A312.pte", LinkToZero, "第2页的图像无法读取！", "课程保存失败！"},
+    {"ZeroPanel", "A312.sec", LinkToZero, "", "课程保存失败！"},
+    {"ZeroIndex", "datb.sec", LinkToZero, "系统找不到指定的文件！", "课程保存失败！"},
+    {"GigabytePicture", "A312.pte", Gigabyte, "第2页的图像无法读取！", ""},
+    {"TwoGigabyteJournal", ".quarvel-4000000-0.journal", Journal, "", ""},
+};
+
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
+
+std::string Said(const std::string& text) { return text.empty() ? "" : "Quarvel\t" + text + "\n"; }
+
+class UnreadableLessonFile : public LessonFiles, public ::testing::WithParamInterface<FileCase> {};
+
+}  // namespace
+
+// A file of a lesson that is no plain file or larger than anything of its
+// kind, as a lesson folder on a share, a stick or from an archive may hold:
+// a FIFO (whose open waits for a writer for good), a link to /dev/zero
+// (which never ends), a page picture extended to 1 GB, a journal of a killed
+// save of 2 GB (both sparse). The open and then a save of what it opened end
+// at once, each with the message it gives for any file it cannot read, the
+// open within the memory of the pages' pixels; what a save cannot replace
+// it leaves as it was.
+TEST_P(UnreadableLessonFile, IsRefusedAtOnceWithItsMessage) {
+  const FileCase& c = GetParam();
+  QDir(QString::fromStdString(Data())).removeRecursively();
+  for (int n = 1; n <= kMaxPages; ++n) remove(Note(n).c_str());
+  Board(3, 1000);
+  Write(Note(2), "{\\rtf1 note of page 2}");
+  Lesson("A", "3", "1");
+  Save();
+  ASSERT_EQ(Boxes(), "");
+  c.make(InData(c.file));
+  std::map<std::string, std::string> made = Entries(Data());
+
+  Form6->Show();
+  Board(3, 1010);
+  const long peak = test::GuardedPeakMegabytes(std::string(c.name) + ": the open", Open);
+  EXPECT_EQ(Boxes(), Said(c.opened));
+  if (peak >= 0) {
+    EXPECT_LT(peak, (long(3) * W * H * 4 >> 20) + 100) << "MB at the peak of the open";
+  }
+  // The open changes nothing but what a killed save left, which goes.
+  if (Temporary(c.file)) made.erase(c.file);
+  EXPECT_EQ(Entries(Data()), made);
+  if (std::string(c.opened).find("图像") != std::string::npos) {
+    EXPECT_TRUE(Same(Page(2), Plain()));
+    EXPECT_EQ(Form3->PageState[2], 1);
+  }
+
+  Form6->Show();
+  Write("boxes.log", "");
+  const std::map<std::string, std::string> opened = Entries(Data());
+  test::GuardedPeakMegabytes(std::string(c.name) + ": the save", Save);
+  EXPECT_EQ(Boxes(), Said(c.saved));
+  if (*c.saved) {
+    EXPECT_EQ(Entries(Data()), opened);  // nothing lost
+    return;
+  }
+  // Saved whole: the lesson opens as it was saved.
+  for (const auto& [name, kind] : Entries(Data())) EXPECT_FALSE(Temporary(name)) << name;
+  Form6->Show();
+  Write("boxes.log", "");
+  Open();
+  EXPECT_EQ(Boxes(), "");
+  EXPECT_EQ(Form3->PageCount, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadableLessonFile, ::testing::ValuesIn(kFileCases),
+                         [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+
+// A panel file of absurd numbers: the open places the panel where a teacher
+// could have put it on this screen, no larger than the screen and held by
+// its handle strip on it (not over the whole board at 16777215 pixels), and
+// the next save stores it so.
+TEST_F(LessonFiles, APanelFileOfAbsurdNumbersOpensThePanelWithinTheScreenAndIsSavedSo) {
+  const struct {
+    int left, top, width, height;  // in the file
+    TRect placed;
+  } cases[] = {
+      {0, 0, 100000000, 100000000, Rect(0, 0, W, H)},
+      {-100000000, 100000000, 300, 200, Bounds(1 - 300, H - 1, 300, 200)},
+      {2000000000, -2000000000, -5, 100, Bounds(W - 1, 1 - kPanelStripHeight, 0, 100)},
+      {-20, 50, 300, 200, Bounds(-20, 50, 300, 200)},  // as a drag may leave it
+  };
+  for (const auto& c : cases) {
+    QDir(QString::fromStdString(Data())).removeRecursively();
+    Board(1, 1100);
+    Lesson("A", "3", "2");
+    Save();
+    ASSERT_EQ(Boxes(), "");
+    Write(InData("A321.sec"), "[edit]\r\nvis=1\r\nleft=" + std::to_string(c.left) + "\r\ntop=" +
+                                  std::to_string(c.top) + "\r\nwidth=" + std::to_string(c.width) +
+                                  "\r\nheight=" + std::to_string(c.height) + "\r\n");
+    Form6->Show();
+    Open();
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_TRUE(Form3->Panel4->Visible());
+    EXPECT_TRUE(Form3->Panel4->GetBoundsRect() == c.placed) << c.left;
+    Form6->Show();
+    Save();
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(initest::ReadWithPython(InData("A321.sec")).at("edit"),
+              (Keys{{"vis", "1"},
+                    {"left", std::to_string(c.placed.Left)},
+                    {"top", std::to_string(c.placed.Top)},
+                    {"width", std::to_string(c.placed.Width())},
+                    {"height", std::to_string(c.placed.Height())}}))
+        << c.left;
+    Form3->Panel4->Hide();
+    Form3->SetPanelKind(1, 0);
+  }
 }

@@ -136,6 +136,12 @@ class Quarvel {
     }
   }
   bool Running() { return proc_.state() == QProcess::Running && !proc_.waitForFinished(0); }
+  // Its resident memory in MB; -1 when it has ended.
+  long ResidentMegabytes() {
+    const std::string status = ReadAll("/proc/" + std::to_string(proc_.processId()) + "/status");
+    const size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? -1 : atol(status.c_str() + at + 6) / 1024;
+  }
   // Whether the running program has a library of the name mapped.
   bool HasLoaded(const std::string& library) {
     return ReadAll("/proc/" + std::to_string(proc_.processId()) + "/maps").find(library) != std::string::npos;

@@ -5,6 +5,9 @@
 // what killed writes left beside the settings file gone at its start.
 #include <QDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "tests/board/ini_reader.h"
@@ -79,4 +82,36 @@ TEST(QuarvelSettings, StartUpRemovesWhatKilledWritesLeftBesideTheSettingsAndInTh
   for (const std::string& folder : {settings, program})
     EXPECT_EQ(temporaries(folder), std::vector<std::string>{name(busy.pid())}) << folder;
   remove((program + "datb.sec").c_str());
+}
+
+// A settings file that is no plain file, on the drive the settings are kept
+// on (E when there is one, else D, else C): a FIFO, whose open would wait
+// for a writer for good, or a link to /dev/zero, which never ends. The
+// program starts all the same, takes no memory for the file, and leaves it
+// as it is.
+TEST(QuarvelSettings, ASettingsFileThatIsNoPlainFileStopsNoStart) {
+  const std::string drives = getenv("QUARVEL_DRIVES");
+  const struct {
+    char drive;
+    bool fifo;  // else a link to /dev/zero
+  } cases[] = {{'E', true}, {'D', false}};
+  for (const auto& c : cases) {
+    const std::string folder = drives + "/" + c.drive + "/Program files/Common files/system/",
+                      settings = folder + "datb.sec";
+    QDir().mkpath(QString::fromStdString(folder));
+    ASSERT_EQ(c.fifo ? mkfifo(settings.c_str(), 0600) : symlink("/dev/zero", settings.c_str()), 0);
+    {
+      Quarvel q;
+      long taken = 0;
+      // A program that takes memory without end is stopped before it takes the machine's.
+      WaitFor([&] { return VisibleWindow("Form1") != 0 || (taken = q.ResidentMegabytes()) > 1024; });
+      EXPECT_NE(VisibleWindow("Form1"), 0u) << c.drive << ": no toolbar, " << taken << " MB taken";
+      EXPECT_LT(q.ResidentMegabytes(), 500) << c.drive;
+      EXPECT_TRUE(q.Running()) << c.drive;
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(settings.c_str(), &st), 0) << c.drive;
+    EXPECT_TRUE(c.fifo ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode)) << c.drive;
+    QDir(QString::fromStdString(drives + "/" + c.drive)).removeRecursively();
+  }
 }

@@ -9,6 +9,7 @@
 #include "killed_writer.h"
 #include "other_process.h"
 #include "tests/board/unwritable_file.h"
+#include "tests/peak_memory.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -346,6 +347,8 @@ TEST_F(FileBatchTest, AJournalThatCannotBeCarriedOutWholeIsCarriedOutAsFarAsItCa
   EXPECT_TRUE(RecoverFileBatches("C:\\data\\"));
 }
 
+// Nor does one larger than any journal, which is not read (a sparse 2 GB
+// one took 2 GB and seconds).
 TEST_F(FileBatchTest, AJournalCutShortDamagedOrReachingBeyondItsFolderDoesNothing) {
   const std::string d = Root() + "/C/data/", other = Root() + "/C/other/";
   const pid_t dead = DeadPid();
@@ -353,6 +356,7 @@ TEST_F(FileBatchTest, AJournalCutShortDamagedOrReachingBeyondItsFolderDoesNothin
   const struct {
     const char* name;
     std::string journal;
+    off_t size = 0;  // extended to it, sparse
   } cases[] = {
       {"cut short", Journal({{"R", d + Temp(dead, 1), d + "p"}}, false)},
       {"not a journal", "random bytes\n\x01\x02"},
@@ -368,6 +372,7 @@ TEST_F(FileBatchTest, AJournalCutShortDamagedOrReachingBeyondItsFolderDoesNothin
       {"this program's, copying into another folder", Journal({{"C", Temp(dead, 1), "../other/victim", id, id}}, true, 2)},
       {"this program's, removing in another folder", Journal({{"D", "../other/victim", id}}, true, 2)},
       {"this program's, without identities", Journal({{"R", Temp(dead, 1), "p"}}, true, 2)},
+      {"larger than any journal", Journal({{"R", Temp(dead, 1), "p", id, "-"}}, true, 2), off_t(2) << 30},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(d);
@@ -378,7 +383,11 @@ TEST_F(FileBatchTest, AJournalCutShortDamagedOrReachingBeyondItsFolderDoesNothin
     Put(other + Temp(dead, 1), "new");
     Put(other + "victim", "victim");
     Put(d + JournalName(dead), c.journal);
-    RecoverFileBatches("C:\\data\\");
+    if (c.size) ASSERT_EQ(truncate((d + JournalName(dead)).c_str(), c.size), 0);
+    const long peak = test::GuardedPeakMegabytes(c.name, [] { RecoverFileBatches("C:\\data\\"); });
+    if (peak >= 0) {
+      EXPECT_LT(peak, 64) << c.name << ": MB at the peak";
+    }
     EXPECT_EQ(Names(d), (std::vector<std::string>{"p", "q"})) << c.name;
     EXPECT_EQ(Get(d + "p"), "p") << c.name;
     EXPECT_EQ(Get(d + "q"), "q") << c.name;

@@ -1,8 +1,11 @@
 #include "platform/fs/files.h"
 
 #include "fs_fixture.h"
+#include "platform/fs/inifile.h"
+#include "tests/peak_memory.h"
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/time.h>
 
@@ -109,19 +112,19 @@ TEST_F(FilesTest, DeleteRenameExistsAndSize) {
 
 TEST_F(FilesTest, WholeFileReadAndWrite) {
   const std::string d = Root() + "/C/w";
-  EXPECT_EQ(ReadWholeFile("C:\\w\\x"), std::nullopt);
+  EXPECT_EQ(ReadWholeFile("C:\\w\\x", 1 << 20), std::nullopt);
   EXPECT_FALSE(WriteWholeFile("C:\\w\\x", "data"));  // no folder
   std::filesystem::create_directories(d + "/sub");
-  EXPECT_EQ(ReadWholeFile("C:\\w\\sub"), std::nullopt);
+  EXPECT_EQ(ReadWholeFile("C:\\w\\sub", 1 << 20), std::nullopt);
   EXPECT_FALSE(WriteWholeFile("C:\\w\\sub", "data"));
   EXPECT_TRUE(IsDir(d + "/sub"));
 
   const std::string bytes = Binary(100000);
   ASSERT_TRUE(WriteWholeFile("C:\\w\\x", bytes));
-  EXPECT_EQ(ReadWholeFile("C:\\w\\x"), bytes);
+  EXPECT_EQ(ReadWholeFile("C:\\w\\x", 1 << 20), bytes);
   chmod((d + "/x").c_str(), 0600);
   ASSERT_TRUE(WriteWholeFile("C:\\w\\x", ""));
-  EXPECT_EQ(ReadWholeFile("C:\\w\\x"), "");
+  EXPECT_EQ(ReadWholeFile("C:\\w\\x", 1 << 20), "");
   struct stat st;
   ASSERT_EQ(stat((d + "/x").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);  // a rewritten file keeps its permissions
@@ -176,4 +179,52 @@ TEST_F(FilesTest, ReplacementAppearsWholeOnCommitOnly) {
     return f.Write(big.data(), big.size()) && f.Commit();
   });
   EXPECT_EQ(Get(d + "/x"), bytes);
+}
+
+// What may stand in a file's place: a FIFO, whose open would wait for a
+// writer for good, a link to /dev/zero, which never ends, a folder, a file
+// (sparse) larger than the most its kind holds. The whole-file read and an
+// INI file refuse each at once, taking no memory (the INI file reads its
+// defaults and never writes over it); a copy, which takes any size, copies
+// only plain files. A file of the bound's size is read.
+TEST_F(FilesTest, OnlyAPlainFileWithinItsBoundIsRead) {
+  const std::string d = Root() + "/C/kinds/", path = d + "x", name = "C:\\kinds\\x";
+  const uint64_t bound = 1 << 20;
+  const std::string ini = "[s]\r\nk=v\r\n";
+  const struct {
+    const char* what;
+    std::function<int()> make;  // 0 when made
+    bool read, copied;
+  } cases[] = {
+      {"a FIFO", [&] { return mkfifo(path.c_str(), 0600); }, false, false},
+      {"a link to /dev/zero", [&] { return symlink("/dev/zero", path.c_str()); }, false, false},
+      {"a folder", [&] { return mkdir(path.c_str(), 0700); }, false, false},
+      {"a gigabyte", [&] { return Put(path, ini), truncate(path.c_str(), off_t(1) << 30); }, false, true},
+      {"the bound", [&] { return Put(path, ini), truncate(path.c_str(), off_t(bound)); }, true, true},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(d);
+    std::filesystem::create_directories(d);
+    ASSERT_EQ(c.make(), 0) << c.what;
+    std::optional<std::string> whole;
+    std::string value;
+    bool written = true;
+    const long peak = test::GuardedPeakMegabytes(c.what, [&] {
+      whole = ReadWholeFile(name, bound);
+      TIniFile file(name, bound);
+      value = file.ReadString("s", "k", "default");
+      written = file.WriteString("s", "k", "new");
+    });
+    EXPECT_EQ(whole.has_value(), c.read) << c.what;
+    EXPECT_EQ(value, c.read ? "v" : "default") << c.what;
+    EXPECT_EQ(written, c.read) << c.what;
+    if (peak >= 0) {
+      EXPECT_LT(peak, 64) << c.what << ": MB at the peak";
+    }
+    if (c.copied) {
+      ASSERT_EQ(truncate(path.c_str(), 4096), 0);  // a copy takes its time for a gigabyte
+    }
+    EXPECT_EQ(CopyFile(name, "C:\\kinds\\copy", FALSE), c.copied ? TRUE : FALSE) << c.what;
+    EXPECT_EQ(std::filesystem::exists(d + "copy"), c.copied) << c.what;
+  }
 }

@@ -73,8 +73,8 @@ TEST_F(PathTest, ExistingNamesMatchIgnoringCaseNewNamesKeepTheirSpelling) {
   Put(Root() + "/D/" + gbk::ToUtf8("课件") + "/Notes.TXT", "n");
 
   EXPECT_TRUE(FileExists("E:\\program files\\quarvel\\data\\a121.pte"));
-  EXPECT_EQ(ReadWholeFile("e:\\PROGRAM FILES\\Quarvel\\Data\\A121.pte"), "png");
-  EXPECT_EQ(ReadWholeFile("D:\\课件\\notes.txt"), "n");
+  EXPECT_EQ(ReadWholeFile("e:\\PROGRAM FILES\\Quarvel\\Data\\A121.pte", kMaxTextFileBytes), "png");
+  EXPECT_EQ(ReadWholeFile("D:\\课件\\notes.txt", kMaxTextFileBytes), "n");
   EXPECT_EQ(ToLinux("E:\\program files\\quarvel\\data\\New.pte"), data + "/New.pte");
   EXPECT_EQ(ToLinux("E:\\program files\\quarvel\\data\\a121.pte", winpath::Last::kAsGiven), data + "/a121.pte");
   EXPECT_EQ(ToLinux("E:\\program files\\Missing\\data\\x"), Root() + "/E/Program Files/Missing/data/x");
@@ -87,8 +87,8 @@ TEST_F(PathTest, ExistingNamesMatchIgnoringCaseNewNamesKeepTheirSpelling) {
   // The exact spelling wins; of several others, the first in byte order.
   Put(Root() + "/E/t/a.txt", "lower");
   Put(Root() + "/E/t/A.txt", "upper");
-  EXPECT_EQ(ReadWholeFile("E:\\t\\a.txt"), "lower");
-  EXPECT_EQ(ReadWholeFile("E:\\t\\A.TXT"), "upper");
+  EXPECT_EQ(ReadWholeFile("E:\\t\\a.txt", kMaxTextFileBytes), "lower");
+  EXPECT_EQ(ReadWholeFile("E:\\t\\A.TXT", kMaxTextFileBytes), "upper");
 }
 
 TEST_F(PathTest, DrivesRootFallsBackToXdgDataHomeThenHome) {

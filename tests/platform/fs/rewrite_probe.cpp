@@ -10,6 +10,7 @@
 
 #include "platform/fs/file_batch.h"
 #include "platform/fs/files.h"
+#include "platform/fs/plain_file.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ int Batch(int argc, char** argv) {
       continue;
     }
     const size_t eq = arg.find('=');
-    const std::optional<std::string> data = ReadWholeFile(arg.substr(eq + 1));
+    const std::optional<std::string> data = ReadWholeFile(arg.substr(eq + 1), plainfile::kAnySize);
     files.push_back(std::make_unique<BatchFile>(folder + arg.substr(0, eq)));
     if (!data || !files.back()->Write(data->data(), data->size()) || !files.back()->Finish()) return 1;
     batch.Replace(files.back().get());
@@ -37,6 +38,6 @@ int Batch(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc >= 3 && std::string(argv[1]) == "--batch") return Batch(argc, argv);
   if (argc != 3) return 2;
-  const std::optional<std::string> data = ReadWholeFile(argv[2]);
+  const std::optional<std::string> data = ReadWholeFile(argv[2], plainfile::kAnySize);
   return data && WriteWholeFile(argv[1], *data) ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // strace on entering a chosen system call).
 #include "platform/fs/files.h"
 #include "platform/fs/inifile.h"
+#include "platform/fs/plain_file.h"
 #include "platform/fs/rewrite.h"
 
 #include "fs_fixture.h"
@@ -79,7 +80,7 @@ TEST_F(RewriteTest, EveryWriterChangesTheFileTheNameLeadsToAndKeepsItsLinks) {
       EXPECT_TRUE(w.write(file.Name()));
       EXPECT_EQ(file.Content(), w.expected);
       EXPECT_TRUE(file.Intact());
-      EXPECT_EQ(ReadWholeFile(file.Name()), w.expected);
+      EXPECT_EQ(ReadWholeFile(file.Name(), plainfile::kAnySize), w.expected);
     }
 }
 
@@ -140,7 +141,7 @@ TEST_F(RewriteTest, AKillAtAnyStepLeavesTheOldFileOrTheNewAndNothingBehind) {
       const std::string& whole = step.becomesNew ? fresh : old;
       // The next reader finishes the rewrite first...
       if (n++ % 2) {
-        EXPECT_EQ(ReadWholeFile(file.Name()), whole);
+        EXPECT_EQ(ReadWholeFile(file.Name(), plainfile::kAnySize), whole);
       } else {
         // ... and so does the start-up of any program.
         rewrite::FinishInterruptedRewrites();

@@ -3,6 +3,8 @@
 #include "platform/gdiplus/gdiplus.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +15,9 @@
 #include <vector>
 
 #include "platform/gdi/bitmap.h"
+#include "platform/gdi/bmp.h"
 #include "platform/gdi/colour.h"
+#include "platform/gdi/jpeg.h"
 #include "tests/peak_memory.h"
 #include "tests/platform/x_test.h"
 
@@ -348,4 +352,41 @@ TEST(GdiplusImage, AFileThatClaimsMoreThanItHoldsIsRefusedWithoutTheMemoryItClai
                  "convert -size 8193x8192 xc:white -strip PNG24:larger.png"));
   EXPECT_EQ(Gdiplus::Image("largest.png").GetLastStatus(), Gdiplus::Ok);
   EXPECT_EQ(Gdiplus::Image("larger.png").GetLastStatus(), Gdiplus::UnknownImageFormat);
+}
+
+// What a gallery, an import or a lesson may hold in a picture's place: a
+// FIFO, whose open would wait for a writer for good, a link to /dev/zero,
+// which never ends, a picture followed by zero bytes up to 1 GB (sparse),
+// more than any picture within the pixel bound takes. Every picture reader
+// refuses each at once, unread.
+TEST(GdiplusImage, AFileThatIsNoPlainFileOrLargerThanAnyPictureIsRefusedUnread) {
+  const struct {
+    const char* what;
+    const char* make;  // a shell command that makes "x" of each format
+  } cases[] = {
+      {"a FIFO", "mkfifo x.png x.bmp x.jpg"},
+      {"a link to /dev/zero", "ln -s /dev/zero x.png && ln -s /dev/zero x.bmp && ln -s /dev/zero x.jpg"},
+      {"a gigabyte", "convert -size 8x8 xc:red x.png && convert -size 8x8 xc:red BMP3:x.bmp && "
+                     "convert -size 8x8 xc:red x.jpg && truncate -s 1G x.png x.bmp x.jpg"},
+  };
+  ASSERT_LT(gdi::kMaxPictureFileBytes, uint64_t(1) << 30);
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Sh("rm -f x.png x.bmp x.jpg && " + std::string(c.make))) << c.what;
+    Gdiplus::Status png = Gdiplus::Ok, bmp = Gdiplus::Ok, jpeg = Gdiplus::Ok;
+    gdi::Bitmap bitmap;
+    bool loaded = true;
+    const long peak = test::GuardedPeakMegabytes(c.what, [&] {
+      png = Gdiplus::Image("x.png").GetLastStatus();
+      bmp = Gdiplus::Image("x.bmp").GetLastStatus();
+      jpeg = Gdiplus::Image("x.jpg").GetLastStatus();
+      loaded = gdi::LoadBmpFile("x.bmp", &bitmap) || gdi::LoadJpegFile("x.jpg", &bitmap);
+    });
+    EXPECT_EQ(png, Gdiplus::UnknownImageFormat) << c.what;
+    EXPECT_EQ(bmp, Gdiplus::UnknownImageFormat) << c.what;
+    EXPECT_EQ(jpeg, Gdiplus::UnknownImageFormat) << c.what;
+    EXPECT_FALSE(loaded) << c.what;
+    if (peak >= 0) {
+      EXPECT_LT(peak, 64) << c.what << ": MB at the peak";
+    }
+  }
 }

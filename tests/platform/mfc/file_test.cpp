@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/peak_memory.h"
 #include "tests/platform/mfc/exception_cause.h"
 
 namespace fs = std::filesystem;
@@ -91,8 +92,12 @@ TEST(CFile, DriveLettersAndCase) {
   EXPECT_EQ(Slurp(drive / "Data" / "Notes.TXT"), "x");
 }
 
+// A folder, a FIFO (whose open would wait for a writer for good) and a
+// device (/dev/zero never ends) are no files: refused at once.
 TEST(CFile, OpenFailuresGiveTheirCause) {
   fs::create_directory("dir");
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", "zero"), 0);
   struct Case {
     const char* name;
     UINT flags;
@@ -100,13 +105,18 @@ TEST(CFile, OpenFailuresGiveTheirCause) {
   } cases[] = {
       {"missing.bin", CFile::modeRead, CFileException::fileNotFound},
       {"nodir\\x.bin", CFile::modeCreate | CFile::modeWrite, CFileException::fileNotFound},
-      {"dir", CFile::modeRead, CFileException::accessDenied},  // a folder is not a file
+      {"dir", CFile::modeRead, CFileException::accessDenied},
       {"dir", CFile::modeCreate | CFile::modeWrite, CFileException::accessDenied},
+      {"fifo", CFile::modeRead, CFileException::accessDenied},
+      {"zero", CFile::modeRead, CFileException::accessDenied},
+      {"zero", CFile::modeReadWrite, CFileException::accessDenied},
   };
   for (const Case& c : cases) {
     CFile f;
     CFileException e;
-    EXPECT_FALSE(f.Open(c.name, c.flags, &e)) << c.name;
+    bool opened = true;
+    test::GuardedPeakMegabytes(c.name, [&] { opened = f.Open(c.name, c.flags, &e); });
+    EXPECT_FALSE(opened) << c.name;
     EXPECT_EQ(e.m_cause, c.cause) << c.name;
     EXPECT_EQ(e.m_strFileName, c.name);
   }

@@ -1,10 +1,13 @@
 #include "platform/mm/mmio.h"
 
 #include "riff_bytes.h"
+#include "tests/peak_memory.h"
 #include "tests/readback.h"
 #include "tests/platform/fs/linked_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -216,6 +219,16 @@ TEST_F(MmioTest, OpenRefusals) {
   EXPECT_EQ(info.wErrorRet, MMRESULT(MMIOERR_PATHNOTFOUND));
   EXPECT_EQ(mmioOpen("C:\\snd", &info, MMIO_READ), nullptr);
   EXPECT_EQ(info.wErrorRet, MMRESULT(MMIOERR_CANNOTOPEN));
+  // A FIFO (whose open would wait for a writer for good) and a device are
+  // no files: refused at once.
+  ASSERT_EQ(mkfifo(OnDisk("fifo.wav").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", OnDisk("zero.wav").c_str()), 0);
+  for (const char* name : {"C:\\snd\\fifo.wav", "C:\\snd\\zero.wav"}) {
+    HMMIO h = nullptr;
+    test::GuardedPeakMegabytes(name, [&] { h = mmioOpen(name, &info, MMIO_READ); });
+    EXPECT_EQ(h, nullptr) << name;
+    EXPECT_EQ(info.wErrorRet, MMRESULT(MMIOERR_ACCESSDENIED)) << name;
+  }
   Put("old.wav", "old");
   EXPECT_EQ(mmioOpen("C:\\snd\\old.wav", &info, MMIO_WRITE), nullptr);
   EXPECT_EQ(info.wErrorRet, MMRESULT(MMSYSERR_NOTSUPPORTED));

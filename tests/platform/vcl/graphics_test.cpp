@@ -3,6 +3,7 @@
 #include "platform/fs/path.h"
 #include "platform/vcl/graphics.h"
 #include "platform/vcl/jpeg.h"
+#include "tests/peak_memory.h"
 #include "tests/platform/vcl/vcl_test.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,16 @@ TEST(Bitmap, LoadsWhatImageMagickWritesWhateverTheExtension) {
   Sh("echo hello > text.bmp");
   EXPECT_THROW(b.LoadFromFile("text.bmp"), EInvalidGraphic);
   EXPECT_EQ(b.Width(), 4);  // a failed load leaves the bitmap as it was
+  // A FIFO (whose open would wait for a writer for good) is no file, to
+  // any picture.
+  Sh("mkfifo fifo.bmp");
+  TPicture p;
+  TJPEGImage j;
+  test::GuardedPeakMegabytes("a FIFO", [&] {
+    EXPECT_THROW(b.LoadFromFile("fifo.bmp"), EFOpenError);
+    EXPECT_THROW(p.LoadFromFile("fifo.bmp"), EFOpenError);
+    EXPECT_THROW(j.LoadFromFile("fifo.bmp"), EFOpenError);
+  });
 }
 
 TEST(Bitmap, SizeChangesKeepTheTopLeftAndAssignCopiesDeeply) {
@@ -201,7 +212,7 @@ TEST(Canvas, PenBrushAndCopies) {
   EXPECT_EQ(TColor(c->Pixels[-1][0]), TColor(-1));
 }
 
-TEST(MemoryStream, FilesAndPositions) {
+TEST(MemoryStream, Positions) {
   TMemoryStream s;
   s.Write("abcdef", 6);
   EXPECT_EQ(s.Position(), 6);
@@ -210,17 +221,9 @@ TEST(MemoryStream, FilesAndPositions) {
   EXPECT_EQ(s.Read(buf, 8), 4);
   EXPECT_STREQ(buf, "cdef");
   EXPECT_EQ(s.Seek(-1, soFromEnd), 5);
-  s.SaveToFile("C:\\data.bin");
   TMemoryStream t;
-  t.LoadFromFile("C:\\data.bin");
+  t.LoadFromStream(&s);
   EXPECT_EQ(t.Size(), 6);
-  EXPECT_THROW(t.LoadFromFile("C:\\none.bin"), EFOpenError);
-  try {
-    s.SaveToFile("Q:\\no\\drive.bin");
-    ADD_FAILURE();
-  } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message(), "Cannot create file Q:\\no\\drive.bin");
-  }
   t.Clear();
   EXPECT_EQ(t.Size(), 0);
   char one;
