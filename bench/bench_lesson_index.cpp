@@ -58,7 +58,7 @@ std::vector<KnownTeacher> Listed() {
 void BM_ReadIndex(benchmark::State& state) {
   const std::string file = IndexFile(int(state.range(0)));
   for (auto _ : state) {
-    std::optional<std::string> bytes = ReadWholeFile(file);
+    std::optional<std::string> bytes = ReadWholeFile(file, kMaxTextFileBytes);
     if (!bytes) state.SkipWithError("unreadable");
     benchmark::DoNotOptimize(bytes);
   }
@@ -68,7 +68,7 @@ void BM_OwnerCheck(benchmark::State& state) {
   const std::string file = IndexFile(int(state.range(0)));
   const std::vector<KnownTeacher> listed = Listed();
   for (auto _ : state) {
-    const IniText index(ReadWholeFile(file).value_or(std::string()));
+    const IniText index(ReadWholeFile(file, kMaxTextFileBytes).value_or(std::string()));
     if (OthersLesson(index, "A", listed, "A15", 2)) state.SkipWithError("refused");
   }
 }

@@ -377,7 +377,7 @@ void TForm6::BitBtn1Click(TObject*) {
 
 bool TForm6::UseLesson(const IniText& index, int pages, const char* action) {
   // The teachers of the list, and the names their passwords keep.
-  const IniText settings(ReadWholeFile(SettingsFile()).value_or(std::string()));
+  const IniText settings(ReadWholeFile(SettingsFile(), kMaxTextFileBytes).value_or(std::string()));
   const auto protectedName = [&](const std::string& name) { return settings.Value(name, "ma").value_or("0") != "0"; };
   std::vector<KnownTeacher> known;
   std::set<std::u32string> names;
