@@ -32,7 +32,7 @@ class WndInput : public ::testing::Test {
   void SetUp() override {
     test::App();
     ASSERT_TRUE(parent.Create(nullptr, "parent", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 240}, nullptr, 0));
-    ASSERT_TRUE(WaitFor([&] { return parent.IsWindowVisible() && test::ScreenPixel(5, 5) == kWhite; }));
+    ASSERT_TRUE(WaitFor([&] { return test::InputReaches(parent, 5, 5) && test::ScreenPixel(5, 5) == kWhite; }));
     parent.GetWindowRect(&origin);
   }
   void TearDown() override { Xdo("mousemove 900 700"); }
@@ -269,7 +269,7 @@ TEST_F(WndInput, APressThatComesWithTheMoveEndingTheCaptureIsTheWindowsUnderTheP
   ASSERT_TRUE(tracking.Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{20, 20, 60, 60}, &parent, 1));
   ASSERT_TRUE(other.Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{100, 20, 140, 60}, &parent, 2));
   ASSERT_TRUE(elsewhere.Create(nullptr, "", WS_POPUP | WS_VISIBLE, RECT{500, 100, 560, 160}, nullptr, 0));
-  ASSERT_TRUE(WaitFor([&] { return test::ScreenPixel(530, 130) == kWhite; }));
+  ASSERT_TRUE(WaitFor([&] { return test::InputReaches(elsewhere, 7, 8) && test::ScreenPixel(530, 130) == kWhite; }));
   struct Case {
     const char* name;
     Recorder<>* target;
@@ -324,7 +324,7 @@ TEST_F(WndInput, InputPassesPreTranslateMessageOfTheWindowAndItsParents) {
   ASSERT_TRUE(filtering.Create(nullptr, "", WS_POPUP | WS_VISIBLE, RECT{400, 0, 500, 100}, nullptr, 0));
   Recorder<> child;
   ASSERT_TRUE(child.Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{10, 10, 60, 60}, &filtering, 1));
-  ASSERT_TRUE(WaitFor([&] { return child.IsWindowVisible() && test::ScreenPixel(420, 20) == kWhite; }));
+  ASSERT_TRUE(WaitFor([&] { return test::InputReaches(child, 7, 8) && test::ScreenPixel(420, 20) == kWhite; }));
   ASSERT_TRUE(Xdo(At(child, 7, 8) + " click 1"));
   ASSERT_TRUE(WaitFor([&] { return child.Count(WM_LBUTTONUP) == 1; }));
   EXPECT_EQ(child.Count(WM_LBUTTONDOWN), 0u) << "swallowed by the parent's filter";
