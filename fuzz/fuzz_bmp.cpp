@@ -16,13 +16,10 @@ gdi::Bitmap Marked() {
 }
 bool IsMarked(const gdi::Bitmap& b) { return b.Width() == 1 && b.Height() == 1 && b.GetPixel(0, 0) == kMark; }
 
-bool SamePixels(const gdi::Bitmap& a, const gdi::Bitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-  return true;
-}
+// Whole pictures at once: a picture within the readers' bound holds up to
+// 2^26 pixels, which a call and a lock per pixel took a minute to compare.
+// Qt compares RGB32 images on their colours, as GetPixel reads them.
+bool SamePixels(const gdi::Bitmap& a, const gdi::Bitmap& b) { return a.Image() == b.Image(); }
 
 // A picture read: it writes as a BMP file that reads back the same.
 void CheckRead(const gdi::Bitmap& b) {

@@ -1,8 +1,10 @@
 // Driving modal forms with real input from inside their own loops (message
 // boxes and the library's dialogs are answered through their answers file
 // instead): each step waits for its condition, then acts; X input goes out
-// on a thread of its own, so that the loops keep handling events. Stuck for
-// 40 s, the script ends the modal loops of the forms it was given.
+// on a thread of its own, so that the loops keep handling events. A script
+// stays on guard until the modal loops of the forms it was given have ended,
+// also after its last step has acted (that step's input may be lost or
+// refused): 40 s after its start it ends them itself.
 #pragma once
 #include <QTimer>
 
@@ -23,7 +25,9 @@ class ModalScript {
     std::function<bool()> ready;
     std::function<void()> act;
   };
-  ModalScript(std::vector<TForm*> modal, std::vector<Step> steps) : modal_(std::move(modal)), steps_(std::move(steps)) {
+  ModalScript(std::vector<TForm*> modal, std::vector<Step> steps,
+              std::chrono::steady_clock::duration limit = std::chrono::seconds(40))
+      : modal_(std::move(modal)), steps_(std::move(steps)), limit_(limit) {
     start_ = std::chrono::steady_clock::now();
     QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
     timer_.start(20);
@@ -31,7 +35,8 @@ class ModalScript {
   ~ModalScript() {
     for (std::thread& t : input_) t.join();
   }
-  bool Finished() const { return next_ == steps_.size(); }
+  // Every step has acted, and the script did not have to end the loops.
+  bool Finished() const { return next_ == steps_.size() && stuck_.empty(); }
   std::string Stuck() const { return stuck_; }
 
   // xdotool with these arguments, without waiting for it.
@@ -40,17 +45,23 @@ class ModalScript {
   }
 
  private:
+  bool AnyModal() const {
+    for (TForm* f : modal_)
+      if (f->Modal()) return true;
+    return false;
+  }
   void Tick() {
     if (busy_) return;
-    if (std::chrono::steady_clock::now() - start_ > std::chrono::seconds(40)) {
+    const bool acted = next_ == steps_.size();
+    if (acted && !AnyModal()) return timer_.stop();
+    if (std::chrono::steady_clock::now() - start_ > limit_) {
       timer_.stop();
-      stuck_ = "stuck before step " + std::to_string(next_ + 1);
+      stuck_ = acted ? "still modal after the last step" : "stuck before step " + std::to_string(next_ + 1);
       for (TForm* f : modal_)
         if (f->Modal()) f->ModalResult = mrCancel;
       return;
     }
-    if (Finished()) return timer_.stop();
-    if (!steps_[next_].ready()) return;
+    if (acted || !steps_[next_].ready()) return;
     busy_ = true;
     steps_[next_++].act();
     busy_ = false;
@@ -58,6 +69,7 @@ class ModalScript {
 
   std::vector<TForm*> modal_;
   std::vector<Step> steps_;
+  std::chrono::steady_clock::duration limit_;
   size_t next_ = 0;
   bool busy_ = false;
   QTimer timer_;

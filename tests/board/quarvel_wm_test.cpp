@@ -77,6 +77,21 @@ std::vector<unsigned long> Stacking() {
   return ids;
 }
 
+// True when the X server puts screen point (x, y) on window `w` or one of its
+// children: input sent there now reaches it. A window manager maps, places
+// and raises a window in its own time.
+bool Reaches(unsigned long w, int x, int y) {
+  static Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  Window in = DefaultRootWindow(d), child = 0;
+  int cx, cy;
+  while (XTranslateCoordinates(d, DefaultRootWindow(d), in, x, y, &cx, &cy, &child) && child) {
+    if (child == w) return true;
+    in = child;
+  }
+  return false;
+}
+
 // True when `upper` is stacked above `lower`.
 bool Above(unsigned long upper, unsigned long lower) {
   const std::vector<unsigned long> s = Stacking();
@@ -396,6 +411,7 @@ TEST_F(QuarvelUnderWm, TheAnnotatedScreenIsCapturedIntoTheBoard) {
   ASSERT_TRUE(WaitFor([&] { return (overlay = VisibleWindow("Form2")) != 0; }));
   ExpectCoversTheScreen(overlay);
   EXPECT_TRUE(WaitFor([&] { return Focus() == overlay; }));
+  ASSERT_TRUE(WaitFor([&] { return Reaches(overlay, x0, y); }));
   Drag(x0, y, x1, y);
   ASSERT_TRUE(WaitFor([&] { return ScreenPixel(x0 + 100, y) == kPen; }));
   Click(CollapsedButton(5), 20);                                         // 展开

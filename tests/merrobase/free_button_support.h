@@ -22,7 +22,7 @@ struct Host : Recorder<> {
     CDC* dc = GetDC();
     dc->FillSolidRect(RECT{0, 0, width, height}, kHostColour);
     ReleaseDC(dc);
-    return WaitFor([] { return ScreenPixel(1, 1) == kHostColour; });
+    return WaitFor([&] { return InputReaches(*this, 1, 1) && ScreenPixel(1, 1) == kHostColour; });
   }
   size_t Clicks(UINT id, WORD code = BN_CLICKED) const {
     size_t n = 0;

@@ -34,7 +34,9 @@ class ButtonTest : public ::testing::Test {
     test::App();
     ASSERT_TRUE(parent.Create(nullptr, "parent", WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 150}, nullptr, 0));
     ASSERT_TRUE(button.Create("OK", WS_CHILD | WS_VISIBLE, RECT{20, 20, 80, 60}, &parent, 77));
-    ASSERT_TRUE(WaitFor([&] { return test::ScreenPixel(button.x(30), button.y(30)) == kUp; }));
+    ASSERT_TRUE(WaitFor([&] {
+      return test::InputReaches(button, 30, 30) && test::ScreenPixel(button.x(30), button.y(30)) == kUp;
+    }));
   }
   void TearDown() override { Xdo("mousemove 900 700"); }
 

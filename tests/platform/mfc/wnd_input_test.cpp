@@ -32,7 +32,7 @@ class WndInput : public ::testing::Test {
   void SetUp() override {
     test::App();
     ASSERT_TRUE(parent.Create(nullptr, "parent", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 240}, nullptr, 0));
-    ASSERT_TRUE(WaitFor([&] { return parent.IsWindowVisible() && test::ScreenPixel(5, 5) == kWhite; }));
+    ASSERT_TRUE(WaitFor([&] { return test::InputReaches(parent, 5, 5) && test::ScreenPixel(5, 5) == kWhite; }));
     parent.GetWindowRect(&origin);
   }
   void TearDown() override { Xdo("mousemove 900 700"); }
@@ -248,28 +248,31 @@ TEST_F(WndInput, TheCaptureTakesEveryMouseMessage) {
 }
 
 // A window that holds the capture while the pointer is over it and lets go
-// at the first move outside (hover tracking). A press that arrives together
-// with that move, as pens and touch boards send it, belongs to the window
-// under the pointer, in this window or another of the program.
-TEST_F(WndInput, APressThatComesWithTheMoveEndingTheCaptureIsTheWindowsUnderThePointer) {
-  struct Tracking : Recorder<> {
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-      if (message == WM_MOUSEMOVE) {
-        RECT client;
-        GetClientRect(&client);
-        if (!CRect(client).PtInRect(CPoint(lParam)))
-          ::ReleaseCapture();
-        else if (CWnd::GetCapture() != this)
-          SetCapture();
-      }
-      return Recorder<>::WindowProc(message, wParam, lParam);
+// at the first move outside (hover tracking).
+struct Tracking : Recorder<> {
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_MOUSEMOVE) {
+      RECT client;
+      GetClientRect(&client);
+      if (!CRect(client).PtInRect(CPoint(lParam)))
+        ::ReleaseCapture();
+      else if (CWnd::GetCapture() != this)
+        SetCapture();
     }
-  } tracking;
+    return Recorder<>::WindowProc(message, wParam, lParam);
+  }
+};
+
+// A press that arrives together with the move ending a hover capture, as
+// pens and touch boards send it, belongs to the window under the pointer, in
+// this window or another of the program.
+TEST_F(WndInput, APressThatComesWithTheMoveEndingTheCaptureIsTheWindowsUnderThePointer) {
+  Tracking tracking;
   Recorder<> other, elsewhere;
   ASSERT_TRUE(tracking.Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{20, 20, 60, 60}, &parent, 1));
   ASSERT_TRUE(other.Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{100, 20, 140, 60}, &parent, 2));
   ASSERT_TRUE(elsewhere.Create(nullptr, "", WS_POPUP | WS_VISIBLE, RECT{500, 100, 560, 160}, nullptr, 0));
-  ASSERT_TRUE(WaitFor([&] { return test::ScreenPixel(530, 130) == kWhite; }));
+  ASSERT_TRUE(WaitFor([&] { return test::InputReaches(elsewhere, 7, 8) && test::ScreenPixel(530, 130) == kWhite; }));
   struct Case {
     const char* name;
     Recorder<>* target;
@@ -289,6 +292,47 @@ TEST_F(WndInput, APressThatComesWithTheMoveEndingTheCaptureIsTheWindowsUnderTheP
     EXPECT_EQ(tracking.Count(WM_LBUTTONDOWN), 0u);
     EXPECT_EQ(tracking.Count(WM_CAPTURECHANGED), 1u) << "the move outside ended the capture";
   }
+}
+
+// Input that comes while the program is busy waits for it, and is then
+// handed out whole, each event as the capture stands when the program gets
+// to it: a pen's stroke on a window that takes the capture at its press,
+// the release coming with the last move, outside; then a tap that comes
+// with the move ending a hover capture.
+TEST_F(WndInput, InputThatComesWhileTheProgramIsBusyIsHandedOutWhole) {
+  struct Dragging : Recorder<> {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_LBUTTONDOWN) SetCapture();
+      if (message == WM_LBUTTONUP) ::ReleaseCapture();
+      return Recorder<>::WindowProc(message, wParam, lParam);
+    }
+  } dragging;
+  Tracking tracking;
+  Recorder<> other;
+  ASSERT_TRUE(dragging.Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{20, 20, 60, 60}, &parent, 1));
+  ASSERT_TRUE(tracking.Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{100, 20, 140, 60}, &parent, 2));
+  ASSERT_TRUE(other.Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{180, 20, 220, 60}, &parent, 3));
+  ASSERT_TRUE(WaitFor([&] { return test::InputReaches(other, 5, 5); }));
+  // xdotool on the GUI thread itself: nothing is handled until it is done.
+  auto whileBusy = [](const std::string& args) { return system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; };
+
+  ASSERT_TRUE(whileBusy(At(dragging, 10, 10) + " mousedown 1 " + At(dragging, 30, 100) + " " + At(dragging, 150, 160) +
+                        " mouseup 1"));
+  ASSERT_TRUE(WaitFor([&] { return dragging.Count(WM_LBUTTONUP) == 1; }));
+  EXPECT_EQ(dragging.Sequence({WM_LBUTTONDOWN, WM_LBUTTONUP}), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  EXPECT_EQ(CPoint(dragging.Last(WM_LBUTTONDOWN)->lParam), CPoint(10, 10));
+  EXPECT_EQ(CPoint(dragging.Last(WM_LBUTTONUP)->lParam), CPoint(150, 160)) << "captured: client coordinates, outside";
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  EXPECT_EQ(parent.Count(WM_LBUTTONDOWN) + parent.Count(WM_LBUTTONUP), 0u);
+
+  ASSERT_TRUE(Xdo(At(tracking, 10, 10)));
+  ASSERT_TRUE(WaitFor([&] { return CWnd::GetCapture() == &tracking; }));
+  ASSERT_TRUE(whileBusy(At(other, 5, 6) + " click 1"));
+  ASSERT_TRUE(WaitFor([&] { return other.Count(WM_LBUTTONUP) == 1; }));
+  EXPECT_EQ(other.Sequence({WM_LBUTTONDOWN, WM_LBUTTONUP}), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  EXPECT_EQ(CPoint(other.Last(WM_LBUTTONDOWN)->lParam), CPoint(5, 6));
+  EXPECT_EQ(tracking.Count(WM_LBUTTONDOWN) + tracking.Count(WM_LBUTTONUP), 0u);
+  EXPECT_EQ(tracking.Count(WM_CAPTURECHANGED), 1u) << "the move outside ended the capture";
 }
 
 TEST_F(WndInput, RightClicksRaiseContextMenusClientSideOnly) {
@@ -324,7 +368,7 @@ TEST_F(WndInput, InputPassesPreTranslateMessageOfTheWindowAndItsParents) {
   ASSERT_TRUE(filtering.Create(nullptr, "", WS_POPUP | WS_VISIBLE, RECT{400, 0, 500, 100}, nullptr, 0));
   Recorder<> child;
   ASSERT_TRUE(child.Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{10, 10, 60, 60}, &filtering, 1));
-  ASSERT_TRUE(WaitFor([&] { return child.IsWindowVisible() && test::ScreenPixel(420, 20) == kWhite; }));
+  ASSERT_TRUE(WaitFor([&] { return test::InputReaches(child, 7, 8) && test::ScreenPixel(420, 20) == kWhite; }));
   ASSERT_TRUE(Xdo(At(child, 7, 8) + " click 1"));
   ASSERT_TRUE(WaitFor([&] { return child.Count(WM_LBUTTONUP) == 1; }));
   EXPECT_EQ(child.Count(WM_LBUTTONDOWN), 0u) << "swallowed by the parent's filter";

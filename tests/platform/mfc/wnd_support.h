@@ -16,6 +16,7 @@
 
 #include "platform/mfc/wnd.h"
 #include "platform/win/screen.h"
+#include "platform/win/window_walk.h"
 
 namespace test {
 
@@ -94,6 +95,14 @@ inline POINT OnScreen(const CWnd& w, int x, int y) {
   w.ClientToScreen(&p);
   return p;
 }
+
+// True once the X server puts client point (x, y) of w on w itself: the
+// window is mapped, where the program placed it, and uncovered there, so
+// input sent to that point now reaches it. A window manager maps a new
+// window, and takes away the frame of one that has gone, in its own time;
+// until then the input goes elsewhere, while the screen may still show the
+// pixels of the window that was there before.
+inline bool InputReaches(const CWnd& w, int x, int y) { return ::WindowFromPoint(OnScreen(w, x, y)) == w.m_hWnd; }
 
 // A move to client point (x, y) of w.
 inline std::string At(const CWnd& w, int x, int y) {
