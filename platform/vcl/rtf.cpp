@@ -148,7 +148,7 @@ struct Paragraph {
 
 // Words that open a destination whose content a note does not show.
 bool IsSkippedDestination(std::string_view w) {
-  static const char* const words[] = {
+  static constexpr std::string_view words[] = {
       "stylesheet", "info",      "pict",       "object",     "header",     "headerl",        "headerr",
       "headerf",    "footer",    "footerl",    "footerr",    "footerf",    "footnote",       "listtable",
       "listoverridetable", "revtbl", "rsidtbl", "xmlnstbl",  "generator",  "fldinst",        "themedata",
@@ -159,13 +159,13 @@ bool IsSkippedDestination(std::string_view w) {
       "shp",        "xe",        "tc",         "txe",        "ftnsep",     "ftnsepc",        "aftnsep",
       "aftnsepc",   "ftncn",     "aftncn",     "falt",       "panose",     "fontemb",        "fontfile",
   };
-  return std::any_of(std::begin(words), std::end(words), [&](const char* d) { return w == d; });
+  return std::find(std::begin(words), std::end(words), w) != std::end(words);
 }
 
 // Words that stand for one character.
 std::optional<char16_t> CharacterOf(std::string_view w) {
   static const struct {
-    const char* word;
+    std::string_view word;
     char16_t c;
   } chars[] = {
       {"emdash", 0x2014},  {"endash", 0x2013},    {"bullet", 0x2022},    {"lquote", 0x2018}, {"rquote", 0x2019},
@@ -178,9 +178,9 @@ std::optional<char16_t> CharacterOf(std::string_view w) {
 }
 
 bool IsUnderlineOn(std::string_view w) {
-  static const char* const words[] = {"ul", "uld", "uldb", "ulw", "ulwave", "uldash", "uldashd", "uldashdd",
-                                      "ulth", "ulthd", "ulthdash", "ulhwave", "ulldash", "ululdbwave"};
-  return std::any_of(std::begin(words), std::end(words), [&](const char* d) { return w == d; });
+  static constexpr std::string_view words[] = {"ul", "uld", "uldb", "ulw", "ulwave", "uldash", "uldashd", "uldashdd",
+                                              "ulth", "ulthd", "ulthdash", "ulhwave", "ulldash", "ululdbwave"};
+  return std::find(std::begin(words), std::end(words), w) != std::end(words);
 }
 
 class Reader {
@@ -719,6 +719,10 @@ bool IsRtf(std::string_view bytes) { return bytes.substr(0, 5) == "{\\rtf"; }
 bool Read(std::string_view bytes, QTextDocument* doc) {
   if (!IsRtf(bytes)) return false;
   const std::vector<Paragraph> paragraphs = Reader(bytes).Parse();
+  // What was read is no edit to undo, as in the system's rich edit; the
+  // undo stack would take each run.
+  const bool undo = doc->isUndoRedoEnabled();
+  doc->setUndoRedoEnabled(false);
   doc->clear();
   CharFormats formats;
   QTextCursor cursor(doc);
@@ -738,6 +742,7 @@ bool Read(std::string_view bytes, QTextDocument* doc) {
     for (const Run& r : p.runs) cursor.insertText(r.text, formats.Of(r.format));
   }
   cursor.endEditBlock();
+  doc->setUndoRedoEnabled(undo);
   return true;
 }
 
