@@ -719,8 +719,7 @@ bool IsRtf(std::string_view bytes) { return bytes.substr(0, 5) == "{\\rtf"; }
 bool Read(std::string_view bytes, QTextDocument* doc) {
   if (!IsRtf(bytes)) return false;
   const std::vector<Paragraph> paragraphs = Reader(bytes).Parse();
-  // What was read is no edit to undo, as in the system's rich edit; the
-  // undo stack would take each run.
+  // What was read is no edit to undo; the undo stack would take each run.
   const bool undo = doc->isUndoRedoEnabled();
   doc->setUndoRedoEnabled(false);
   doc->clear();
