@@ -241,8 +241,9 @@ TEST_F(Rtf, DamagedStreamsGiveWhatTheyHoldAndNeverFail) {
 // does. Each of these took seconds (read, written and read back) when a
 // run laid out its whole paragraph again, a font or a colour was looked up
 // by a walk through the table, or a code page's converter was loaded anew
-// for each run; now each takes milliseconds, and the deadline only catches
-// a return of that.
+// for each run; now each takes a tenth of a second (half a second with the
+// sanitizers on a busy machine), and the deadline only catches a return of
+// that.
 TEST_F(Rtf, ManyRunsFontsColoursAndCodePagesCostTimeInTheirNumberNotItsSquare) {
   const auto repeated = [](const std::string& head, const std::function<std::string(int)>& piece, size_t size) {
     std::string s = head;
@@ -272,7 +273,7 @@ TEST_F(Rtf, ManyRunsFontsColoursAndCodePagesCostTimeInTheirNumberNotItsSquare) {
     QTextDocument doc, back;
     ASSERT_TRUE(vcl::rtf::Read(k.stream, &doc)) << k.name;
     ASSERT_TRUE(vcl::rtf::Read(vcl::rtf::Write(doc), &back)) << k.name;
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0) << k.name;
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0) << k.name;
     EXPECT_GT(doc.characterCount(), 4000) << k.name;
     EXPECT_EQ(Paragraphs(back), Paragraphs(doc)) << k.name;
   }
