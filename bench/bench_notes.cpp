@@ -13,8 +13,8 @@
 //   showing: the rich edit's Lines->LoadFromFile until the panel has
 //   painted it (goal: within 1.5 times; the rest of the note is laid out a
 //   screen at a time afterwards, in steps that leave the board to the
-//   teacher). The note of fonts is not shown: Qt looks a font up for each
-//   face it lays out, which takes seconds for thousands of faces.
+//   teacher). The note of fonts is not shown: Qt looks each face it lays
+//   out up among the installed fonts, which for thousands takes long.
 // Started without QUARVEL_BENCH_SCREEN, the program runs itself under
 // scripts/test-env with an Xvfb of 1024 x 768.
 #include <benchmark/benchmark.h>
