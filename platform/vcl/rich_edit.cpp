@@ -278,6 +278,13 @@ QTextCharFormat TRichEdit::FontFormat() const { return FormatOfFont(*GetFont());
 void TRichEdit::ApplyFont() {
   const QTextCharFormat format = FontFormat();
   QTextDocument* doc = edit_->document();
+  // Restyled with the layout off, and then laid out anew, a screen at a
+  // time: restyled with the layout on, each paragraph moved every one
+  // below it (a note of 10,000 lines took 40 s), and Qt left the blocks
+  // restyled this way without laid-out lines until something else laid
+  // them out (a key, a new size), so that the view, and every picture
+  // taken of it, showed no text.
+  doc->setLayoutEnabled(false);
   doc->setDefaultFont(format.font());
   QTextCursor all(doc);
   all.select(QTextCursor::Document);
@@ -287,10 +294,7 @@ void TRichEdit::ApplyFont() {
     c.mergeBlockCharFormat(format);
   }
   edit_->setCurrentCharFormat(format);
-  // Qt leaves the blocks restyled this way without laid-out lines until
-  // something else lays them out (a key, a new size): until then the view,
-  // and every picture taken of it, showed no text.
-  doc->markContentsDirty(0, doc->characterCount());
+  doc->setLayoutEnabled(true);
 }
 
 void TRichEdit::resizeEvent(QResizeEvent* e) {

@@ -488,6 +488,26 @@ TEST_F(RichEdit, ANewFontShowsTheTextAtOnce) {
   }
 }
 
+// A new Font restyles a note of 10,000 lines at once: restyled line by line,
+// each line moved all those below it, and this took 40 s (the deadline only
+// catches that: it takes a tenth of a second).
+TEST_F(RichEdit, ANewFontRestylesALongNoteInTimeLinearInItsLines) {
+  TRichEdit* e = form->RichEdit1;
+  std::string text;
+  for (int i = 0; i < 10000; ++i) text += "第" + std::to_string(i) + "行\r\n";
+  e->Text = text;
+  TFont f;
+  f.Name = "宋体";
+  f.Height = -20;
+  const auto start = std::chrono::steady_clock::now();
+  e->Font->Assign(&f);
+  test::Pump(50);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+  EXPECT_EQ(LookAt(e, 5000).name, "宋体");
+  EXPECT_EQ(LookAt(e, 5000).height, -20);
+  EXPECT_EQ(e->Text(), text);
+}
+
 // A note taller than Qt's text layout holds on its one page (8,388,607
 // pixels: 5,000 words in the largest face a note has, 10 KB) is read and
 // laid out to its end: the layout looped for good on the first line below
