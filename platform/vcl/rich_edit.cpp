@@ -10,6 +10,7 @@
 #include <QTextDocument>
 
 #include <cmath>
+#include <optional>
 
 #include "platform/fs/files.h"
 #include "platform/text/gbk.h"
@@ -50,6 +51,47 @@ void SetPlain(QTextDocument* doc, const std::string& gbkText, const QTextCharFor
   c.setBlockCharFormat(format);
   c.insertText(text, format);
 }
+
+// Replaces the control's text by what `fill` puts into its document, and
+// then, when `caret` holds one, sets the caret. The document is laid out
+// once, when the text is in, and a screen at a time: laid out while the
+// text came in, each paragraph would be laid out at once, and the caret,
+// pushed along to the end, would have the whole text laid out before it
+// could be placed anew.
+template <class Fill>
+void Refill(QTextEdit* e, Fill fill, std::optional<int> caret = std::nullopt) {
+  QTextDocument* doc = e->document();
+  doc->setLayoutEnabled(false);
+  fill(doc);
+  if (caret) {
+    QTextCursor c(doc);
+    c.setPosition(*caret);
+    e->setTextCursor(c);
+  }
+  doc->setLayoutEnabled(true);
+}
+
+// Qt lays out a text edit's document as one page 8,388,607 pixels high and
+// loops for good on the first line below it, which a note of a few
+// thousand lines in a large face reaches. On pages of a height of its own
+// the layout goes on; a page break moves a line down by the page margins,
+// far below anything a note panel shows.
+class NoteEdit : public QTextEdit {
+ public:
+  using QTextEdit::QTextEdit;
+
+ protected:
+  // The text edit sets the page width to its own whenever that changes,
+  // with no page height.
+  void resizeEvent(QResizeEvent* e) override {
+    QTextEdit::resizeEvent(e);
+    QTextDocument* doc = document();
+    if (doc->pageSize().height() < 0) doc->setPageSize(QSizeF(doc->pageSize().width(), kPageHeight));
+  }
+
+ private:
+  static constexpr qreal kPageHeight = 4000000;
+};
 
 }  // namespace
 
@@ -165,9 +207,12 @@ void TRichEditStrings::LoadFromFile(const AnsiString& fileName) {
   const std::optional<std::string> bytes = ReadWholeFile(fileName, kMaxTextFileBytes);
   if (!bytes) throw EFOpenError(fileName);
   edit_->CommitComposition();
-  QTextDocument* doc = edit_->Inner()->document();
-  if (edit_->GetPlainText() || !vcl::rtf::Read(*bytes, doc)) SetPlain(doc, *bytes, edit_->FontFormat());
-  edit_->Inner()->moveCursor(QTextCursor::Start);
+  Refill(
+      edit_->Inner(),
+      [&](QTextDocument* doc) {
+        if (edit_->GetPlainText() || !vcl::rtf::Read(*bytes, doc)) SetPlain(doc, *bytes, edit_->FontFormat());
+      },
+      0);
 }
 
 void TRichEditStrings::SaveToFile(const AnsiString& fileName) const {
@@ -181,7 +226,7 @@ void TRichEditStrings::SaveToFile(const AnsiString& fileName) const {
 
 TRichEdit::TRichEdit(TComponent* owner)
     : TWinControl(owner),
-      edit_(new QTextEdit(this)),
+      edit_(new NoteEdit(this)),
       lines_(std::make_unique<TRichEditStrings>(this)),
       selAttributes_(std::make_unique<TTextAttributes>(this)) {
   edit_->setAcceptRichText(true);
@@ -213,7 +258,7 @@ AnsiString TRichEdit::GetText() const {
 
 void TRichEdit::SetText(const AnsiString& t) {
   CommitComposition();
-  SetPlain(edit_->document(), t, FontFormat());
+  Refill(edit_, [&](QTextDocument* doc) { SetPlain(doc, t, FontFormat()); });
 }
 
 void TRichEdit::Clear() {
@@ -233,6 +278,13 @@ QTextCharFormat TRichEdit::FontFormat() const { return FormatOfFont(*GetFont());
 void TRichEdit::ApplyFont() {
   const QTextCharFormat format = FontFormat();
   QTextDocument* doc = edit_->document();
+  // Restyled with the layout off, and then laid out anew, a screen at a
+  // time: restyled with the layout on, each paragraph moved every one
+  // below it (a note of 10,000 lines took 40 s), and Qt left the blocks
+  // restyled this way without laid-out lines until something else laid
+  // them out (a key, a new size), so that the view, and every picture
+  // taken of it, showed no text.
+  doc->setLayoutEnabled(false);
   doc->setDefaultFont(format.font());
   QTextCursor all(doc);
   all.select(QTextCursor::Document);
@@ -242,10 +294,7 @@ void TRichEdit::ApplyFont() {
     c.mergeBlockCharFormat(format);
   }
   edit_->setCurrentCharFormat(format);
-  // Qt leaves the blocks restyled this way without laid-out lines until
-  // something else lays them out (a key, a new size): until then the view,
-  // and every picture taken of it, showed no text.
-  doc->markContentsDirty(0, doc->characterCount());
+  doc->setLayoutEnabled(true);
 }
 
 void TRichEdit::resizeEvent(QResizeEvent* e) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gdi/font.h"
@@ -41,33 +42,58 @@ int CodePageOfCharset(int charset) {
   return it == pages.end() ? 0 : it->second;
 }
 
-QString Decode(const std::string& bytes, int codePage) {
-  if (bytes.empty()) return QString();
-  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c < 0x80; }))
-    return QString::fromLatin1(bytes.data(), int(bytes.size()));
-  if (codePage == kGbkCodePage) return gbk::ToQString(bytes);
-  const std::string name = codePage == 10000 ? "MACINTOSH" : "CP" + std::to_string(codePage);
-  iconv_t cd = iconv_open("UTF-16LE", name.c_str());
-  if (cd == iconv_t(-1)) return QString::fromLatin1(bytes.data(), int(bytes.size()));
-  QString out;
-  std::string in = bytes;
-  char* src = in.data();
-  size_t left = in.size();
-  std::vector<char> buffer(4 * in.size() + 8);
-  while (left > 0) {
-    char* dst = buffer.data();
-    size_t room = buffer.size();
-    if (iconv(cd, &src, &left, &dst, &room) == size_t(-1) && room == buffer.size()) {
-      // A byte the code page lacks: one replacement character for it.
-      out += QChar(0xFFFD);
-      ++src, --left;
-      continue;
-    }
-    out += QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data()), int((buffer.size() - room) / 2));
+// Text bytes in a code page. The converters are opened once a stream:
+// opening one loads its module, which a stream switching fonts would
+// otherwise do for each run.
+class Decoder {
+ public:
+  Decoder() = default;
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+  ~Decoder() {
+    for (const auto& [page, cd] : converters_)
+      if (cd != iconv_t(-1)) iconv_close(cd);
   }
-  iconv_close(cd);
-  return out;
-}
+
+  QString operator()(const std::string& bytes, int codePage) {
+    if (bytes.empty()) return QString();
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c < 0x80; }))
+      return QString::fromLatin1(bytes.data(), int(bytes.size()));
+    if (codePage == kGbkCodePage) return gbk::ToQString(bytes);
+    iconv_t cd = Converter(codePage);
+    if (cd == iconv_t(-1)) return QString::fromLatin1(bytes.data(), int(bytes.size()));
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh start
+    QString out;
+    std::string in = bytes;
+    char* src = in.data();
+    size_t left = in.size();
+    std::vector<char> buffer(4 * in.size() + 8);
+    while (left > 0) {
+      char* dst = buffer.data();
+      size_t room = buffer.size();
+      if (iconv(cd, &src, &left, &dst, &room) == size_t(-1) && room == buffer.size()) {
+        // A byte the code page lacks: one replacement character for it.
+        out += QChar(0xFFFD);
+        ++src, --left;
+        continue;
+      }
+      out += QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data()), int((buffer.size() - room) / 2));
+    }
+    return out;
+  }
+
+ private:
+  iconv_t Converter(int codePage) {
+    auto [it, added] = converters_.try_emplace(codePage, iconv_t(-1));
+    if (added) {
+      const std::string name = codePage == 10000 ? "MACINTOSH" : "CP" + std::to_string(codePage);
+      it->second = iconv_open("UTF-16LE", name.c_str());
+    }
+    return it->second;
+  }
+
+  std::map<int, iconv_t> converters_;
+};
 
 // ---- the reader ----
 
@@ -122,7 +148,7 @@ struct Paragraph {
 
 // Words that open a destination whose content a note does not show.
 bool IsSkippedDestination(std::string_view w) {
-  static const char* const words[] = {
+  static constexpr std::string_view words[] = {
       "stylesheet", "info",      "pict",       "object",     "header",     "headerl",        "headerr",
       "headerf",    "footer",    "footerl",    "footerr",    "footerf",    "footnote",       "listtable",
       "listoverridetable", "revtbl", "rsidtbl", "xmlnstbl",  "generator",  "fldinst",        "themedata",
@@ -133,13 +159,13 @@ bool IsSkippedDestination(std::string_view w) {
       "shp",        "xe",        "tc",         "txe",        "ftnsep",     "ftnsepc",        "aftnsep",
       "aftnsepc",   "ftncn",     "aftncn",     "falt",       "panose",     "fontemb",        "fontfile",
   };
-  return std::any_of(std::begin(words), std::end(words), [&](const char* d) { return w == d; });
+  return std::find(std::begin(words), std::end(words), w) != std::end(words);
 }
 
 // Words that stand for one character.
 std::optional<char16_t> CharacterOf(std::string_view w) {
   static const struct {
-    const char* word;
+    std::string_view word;
     char16_t c;
   } chars[] = {
       {"emdash", 0x2014},  {"endash", 0x2013},    {"bullet", 0x2022},    {"lquote", 0x2018}, {"rquote", 0x2019},
@@ -152,9 +178,9 @@ std::optional<char16_t> CharacterOf(std::string_view w) {
 }
 
 bool IsUnderlineOn(std::string_view w) {
-  static const char* const words[] = {"ul", "uld", "uldb", "ulw", "ulwave", "uldash", "uldashd", "uldashdd",
-                                      "ulth", "ulthd", "ulthdash", "ulhwave", "ulldash", "ululdbwave"};
-  return std::any_of(std::begin(words), std::end(words), [&](const char* d) { return w == d; });
+  static constexpr std::string_view words[] = {"ul", "uld", "uldb", "ulw", "ulwave", "uldash", "uldashd", "uldashdd",
+                                              "ulth", "ulthd", "ulthdash", "ulhwave", "ulldash", "ululdbwave"};
+  return std::find(std::begin(words), std::end(words), w) != std::end(words);
 }
 
 class Reader {
@@ -346,7 +372,7 @@ class Reader {
     if (!font_) return;
     FontEntry& f = fonts_[*font_];
     if (!f.nameBytes.empty()) {
-      f.name = Decode(f.nameBytes, FontCodePage(f)).trimmed();
+      f.name = decode_(f.nameBytes, FontCodePage(f)).trimmed();
       f.nameBytes.clear();
     }
   }
@@ -418,7 +444,7 @@ class Reader {
     if (pending_.empty()) return;
     const std::string bytes = std::move(pending_);
     pending_.clear();
-    Append(Decode(bytes, pendingPage_));
+    Append(decode_(bytes, pendingPage_));
   }
 
   void EndParagraph() {
@@ -475,6 +501,7 @@ class Reader {
   }
 
   std::string_view in_;
+  Decoder decode_;
   std::vector<Group> stack_;
   Group outside_;  // before the first group (never in a good stream)
   int flat_ = 0;
@@ -510,6 +537,26 @@ QTextCharFormat CharFormatOf(const Format& f) {
   if (f.colour) c.setForeground(QColor(*f.colour));
   return c;
 }
+
+struct FormatHash {
+  size_t operator()(const Format& f) const {
+    return qHashMulti(0, f.face, f.pixels, f.bold, f.italic, f.underline, f.colour.value_or(0), f.colour.has_value());
+  }
+};
+
+// The character formats of a stream, each made once: a note repeats a few
+// looks over many runs.
+class CharFormats {
+ public:
+  const QTextCharFormat& Of(const Format& f) {
+    auto [it, added] = made_.try_emplace(f);
+    if (added) it->second = CharFormatOf(f);
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<Format, QTextCharFormat, FormatHash> made_;
+};
 
 // ---- the writer ----
 
@@ -629,18 +676,18 @@ class Writer {
     AppendText(body_, text);
   }
 
+  // Tables in the order of first use, looked up by hash: a note may name
+  // thousands of fonts and colours.
   int FontIndex(const QString& face) {
-    auto it = std::find(faces_.begin(), faces_.end(), face);
-    if (it != faces_.end()) return int(it - faces_.begin());
-    faces_.push_back(face);
-    return int(faces_.size()) - 1;
+    auto [it, added] = fontIndex_.try_emplace(face, int(faces_.size()));
+    if (added) faces_.push_back(face);
+    return it->second;
   }
   int ColourIndex(std::optional<QRgb> c) {
     if (!c) return 0;
-    auto it = std::find(colours_.begin(), colours_.end(), *c);
-    if (it != colours_.end()) return int(it - colours_.begin()) + 1;
-    colours_.push_back(*c);
-    return int(colours_.size());
+    auto [it, added] = colourIndex_.try_emplace(*c, int(colours_.size()) + 1);
+    if (added) colours_.push_back(*c);
+    return it->second;
   }
 
   // The control words that take the text from `state` to `next`.
@@ -660,7 +707,9 @@ class Writer {
   std::string body_;
   bool afterWord_ = false;
   std::vector<QString> faces_;
+  std::unordered_map<QString, int> fontIndex_;
   std::vector<QRgb> colours_;
+  std::unordered_map<QRgb, int> colourIndex_;
 };
 
 }  // namespace
@@ -670,20 +719,29 @@ bool IsRtf(std::string_view bytes) { return bytes.substr(0, 5) == "{\\rtf"; }
 bool Read(std::string_view bytes, QTextDocument* doc) {
   if (!IsRtf(bytes)) return false;
   const std::vector<Paragraph> paragraphs = Reader(bytes).Parse();
+  // What was read is no edit to undo; the undo stack would take each run.
+  const bool undo = doc->isUndoRedoEnabled();
+  doc->setUndoRedoEnabled(false);
   doc->clear();
+  CharFormats formats;
   QTextCursor cursor(doc);
+  // One edit for the whole stream: outside an edit, each insertion lays out
+  // its whole paragraph again to place the cursor, the square of the runs.
+  cursor.beginEditBlock();
   bool first = true;
   for (const Paragraph& p : paragraphs) {
     QTextBlockFormat block;
     block.setAlignment(p.align);
-    const QTextCharFormat end = CharFormatOf(p.end);
+    const QTextCharFormat& end = formats.Of(p.end);
     if (first)
       cursor.setBlockFormat(block), cursor.setBlockCharFormat(end);
     else
       cursor.insertBlock(block, end);
     first = false;
-    for (const Run& r : p.runs) cursor.insertText(r.text, CharFormatOf(r.format));
+    for (const Run& r : p.runs) cursor.insertText(r.text, formats.Of(r.format));
   }
+  cursor.endEditBlock();
+  doc->setUndoRedoEnabled(undo);
   return true;
 }
 

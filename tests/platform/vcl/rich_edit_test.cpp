@@ -1,6 +1,7 @@
 // The rich edit control on a real X server: the whole font and the
 // selection's attributes, files as rich and plain text, real keys and
 // pointer, the clipboard of another X client, the input method it asks for.
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -13,6 +14,12 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -479,4 +486,59 @@ TEST_F(RichEdit, ANewFontShowsTheTextAtOnce) {
     e->Font->Assign(&f);
     EXPECT_GT(inked(), 20) << height;
   }
+}
+
+// A new Font restyles a note of 10,000 lines at once: restyled line by line,
+// each line moved all those below it, and this took 40 s (the deadline only
+// catches that: it takes a tenth of a second).
+TEST_F(RichEdit, ANewFontRestylesALongNoteInTimeLinearInItsLines) {
+  TRichEdit* e = form->RichEdit1;
+  std::string text;
+  for (int i = 0; i < 10000; ++i) text += "第" + std::to_string(i) + "行\r\n";
+  e->Text = text;
+  TFont f;
+  f.Name = "宋体";
+  f.Height = -20;
+  const auto start = std::chrono::steady_clock::now();
+  e->Font->Assign(&f);
+  test::Pump(50);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+  EXPECT_EQ(LookAt(e, 5000).name, "宋体");
+  EXPECT_EQ(LookAt(e, 5000).height, -20);
+  EXPECT_EQ(e->Text(), text);
+}
+
+// A note taller than Qt's text layout holds on its one page (8,388,607
+// pixels: 5,000 words in the largest face a note has, 10 KB) is read and
+// laid out to its end: the layout looped for good on the first line below
+// that page, and the board with it. The watchdog ends the test on such a
+// freeze.
+TEST_F(RichEdit, ANoteTallerThanOneLayoutPageIsLaidOutToItsEnd) {
+  TRichEdit* e = form->RichEdit1;
+  std::string note = "{\\rtf1\\ansi\\fs3200 ";
+  for (int i = 0; i < 5000; ++i) note += "x ";
+  const std::string file = test::Shell("pwd | tr -d '\\n'") + "/tall";
+  std::ofstream(file, std::ios::binary) << note << "}";
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(m);
+    if (!cv.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) {
+      fprintf(stderr, "the layout of a tall note froze the GUI thread\n");
+      std::_Exit(1);
+    }
+  });
+  e->Lines->LoadFromFile(winpath::FromLinux(file));
+  test::Pump(100);
+  const QSizeF laidOut = e->Inner()->document()->documentLayout()->documentSize();
+  {
+    std::lock_guard<std::mutex> lock(m);
+    done = true;
+  }
+  cv.notify_all();
+  watchdog.join();
+  EXPECT_GT(laidOut.height(), 8388607.0);
+  EXPECT_EQ(e->Text().size(), 10000u);
+  EXPECT_EQ(LookAt(e, 0).height, -2133);
 }

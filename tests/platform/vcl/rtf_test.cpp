@@ -5,6 +5,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <chrono>
+#include <functional>
+
 #include "platform/text/gbk.h"
 #include "platform/vcl/rtf.h"
 #include "tests/platform/vcl/vcl_test.h"
@@ -230,6 +233,48 @@ TEST_F(Rtf, DamagedStreamsGiveWhatTheyHoldAndNeverFail) {
     // Whatever was read writes and reads back as the same text.
     QTextDocument back;
     ASSERT_TRUE(vcl::rtf::Read(vcl::rtf::Write(doc), &back)) << k.name;
+    EXPECT_EQ(Paragraphs(back), Paragraphs(doc)) << k.name;
+  }
+}
+
+// Notes of many runs, fonts, colours or code pages cost what their size
+// does. Each of these took seconds (read, written and read back) when a
+// run laid out its whole paragraph again, a font or a colour was looked up
+// by a walk through the table, or a code page's converter was loaded anew
+// for each run; now each takes a tenth of a second (half a second with the
+// sanitizers on a busy machine), and the deadline only catches a return of
+// that.
+TEST_F(Rtf, ManyRunsFontsColoursAndCodePagesCostTimeInTheirNumberNotItsSquare) {
+  const auto repeated = [](const std::string& head, const std::function<std::string(int)>& piece, size_t size) {
+    std::string s = head;
+    for (int i = 0; s.size() < size; ++i) s += piece(i);
+    return s + "}";
+  };
+  std::string tables = "{\\rtf1\\ansi\\ansicpg936{\\fonttbl";
+  for (int i = 0; i < 4000; ++i) tables += "{\\f" + std::to_string(i) + "\\fcharset134 F" + std::to_string(i) + ";}";
+  tables += "}{\\colortbl;";
+  for (int i = 0; i < 4000; ++i) tables += "\\red" + std::to_string(i % 256) + "\\green" + std::to_string(i / 256) + "\\blue0;";
+  tables += "}";
+  const struct {
+    const char* name;
+    std::string stream;
+  } cases[] = {
+      {"runs in one paragraph",
+       repeated("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fcharset134 x;}}{\\colortbl;\\red255\\green0\\blue0;}",
+                [](int) { return std::string("{\\b\\cf1 ab}{\\i cd}\\fs20 ef "); }, 64 << 10)},
+      {"fonts and colours",
+       repeated(tables, [](int i) { return "\\f" + std::to_string(i % 4000) + "\\cf" + std::to_string(i % 3999 + 1) + " x"; },
+                tables.size() + (192 << 10))},
+      {"code pages", repeated("{\\rtf1\\ansi{\\fonttbl{\\f1\\fcharset0 A;}{\\f2\\fcharset204 C;}}",
+                              [](int) { return std::string("\\f1 \\'e9\\f2 \\'c4"); }, 64 << 10)},
+  };
+  for (const auto& k : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    QTextDocument doc, back;
+    ASSERT_TRUE(vcl::rtf::Read(k.stream, &doc)) << k.name;
+    ASSERT_TRUE(vcl::rtf::Read(vcl::rtf::Write(doc), &back)) << k.name;
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0) << k.name;
+    EXPECT_GT(doc.characterCount(), 4000) << k.name;
     EXPECT_EQ(Paragraphs(back), Paragraphs(doc)) << k.name;
   }
 }
